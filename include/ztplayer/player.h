@@ -1,0 +1,259 @@
+/** @file
+ * The player interface: live play, file play, talk, recording and snapshots.
+ *
+ * Every function returns 0 or a code of result.h. A null handle or a null required pointer gives ERR_NULL_POINTER, an
+ * argument outside its range ERR_INVALID_PARAM, and a call in a PlayState that does not admit it ERR_NOT_ALLOWED; a
+ * function that names no state is allowed in all. No function raises an exception. Paths are 8-bit strings.
+ *
+ * Players are independent of each other. One player may be called from several threads, typically one that pushes the
+ * live data and one that controls it.
+ */
+#ifndef ZTPLAYER_PLAYER_H
+#define ZTPLAYER_PLAYER_H
+
+#include "result.h"
+#include "types.h"
+
+#define ZT_VERSION_SIZE      8       /**< Bytes that ZT_PLAYER_GetVersion() writes. */
+#define ZT_MAX_VIDEO_PACKET  4713983 /**< The longest packet of ZT_PLAYER_InputVideoData(). */
+#define ZT_MAX_AUDIO_PACKET  7679    /**< The longest packet of ZT_PLAYER_InputAudioData(). */
+#define ZT_MIN_BMP_CAPACITY  7372854 /**< The smallest buffer that ZT_PLAYER_SnapBMP() accepts. */
+#define ZT_MIN_JPEG_CAPACITY 3686400 /**< The smallest buffer that ZT_PLAYER_SnapJPEG() accepts. */
+#define ZT_MAX_VOLUME        65535
+
+/* ---- The player ---- */
+
+/** Creates a player in PLAY_STATE_IDLE. On failure *handle is null. */
+ZT_API uint32_t ZT_CALL ZT_PLAYER_Initialize(PlayerHandle* handle);
+
+/**
+ * Stops whatever runs, finishes a recording and destroys the player.
+ *
+ * No other call on this handle may be running or follow, and a callback must not make this call.
+ */
+ZT_API uint32_t ZT_CALL ZT_PLAYER_Uninitialize(PlayerHandle handle);
+
+/** Writes the version text with its terminator to *text, a buffer of the caller's of ZT_VERSION_SIZE bytes. */
+ZT_API uint32_t ZT_CALL ZT_PLAYER_GetVersion(char** text);
+
+/** Sets the window that pictures are stretched into. The window stays the caller's. */
+ZT_API uint32_t ZT_CALL ZT_PLAYER_SetDrawWnd(PlayerHandle handle, WindowHandle window);
+
+/**
+ * In PLAY_STATE_IDLE starts the live stream, with the formats last set and the given StreamMode.
+ *
+ * With a file that is ready, stepping or stopped, plays the file (a stopped one from its beginning) and ignores the
+ * mode.
+ */
+ZT_API uint32_t ZT_CALL ZT_PLAYER_Play(PlayerHandle handle, uint32_t streamMode);
+
+/**
+ * Stops the live stream, with its talk and recording, and returns to PLAY_STATE_IDLE; or stops a file that is ready,
+ * playing or stepping, which stays open in PLAY_STATE_FILE_STOPPED. No picture is delivered after it returns.
+ */
+ZT_API uint32_t ZT_CALL ZT_PLAYER_Stop(PlayerHandle handle);
+
+/** Reads the current value of a PlayerEventType. */
+ZT_API uint32_t ZT_CALL ZT_PLAYER_GetState(PlayerHandle handle, uint32_t type, uint32_t* value);
+
+/** Registers the state callback. It can be replaced but not removed: null is refused. */
+ZT_API uint32_t ZT_CALL ZT_PLAYER_SetStateCallBack(PlayerHandle handle, StateCallBack callback, void* user);
+
+/** Registers the decode callback; null switches it off. A call that is already under way is not waited for. */
+ZT_API uint32_t ZT_CALL ZT_PLAYER_SetDecCallBack(PlayerHandle handle, DecCallBack callback, void* user);
+
+/** Stores the post-draw callback. It is never called. */
+ZT_API uint32_t ZT_CALL ZT_PLAYER_SetPostDrawCallBack(PlayerHandle handle, PostDrawCallBack callback, void* user);
+
+/* ---- Media attributes ---- */
+
+/**
+ * Checks and stores the record that the MediaAttrType selects.
+ *
+ * The video and stream audio records are allowed in PLAY_STATE_IDLE; the talk record also in PLAY_STATE_STREAM while
+ * talk does not run; the display record always. Of a DisplayAttr the valid fields are applied even if others are not.
+ *
+ * @retval ERR_UNSUPPORTED_CODEC  the record names a type that cannot be played
+ */
+ZT_API uint32_t ZT_CALL ZT_PLAYER_SetMediaAttr(PlayerHandle handle, uint32_t type, const void* record);
+
+/**
+ * Reads the record that the MediaAttrType selects. Opening a file replaces the video and stream audio records by the
+ * file's, and they stay after it is closed.
+ *
+ * When the video record has no height, measured values are given while something plays: the size last drawn, the bit
+ * rate in kbit/s and the frame rate.
+ */
+ZT_API uint32_t ZT_CALL ZT_PLAYER_GetMediaAttr(PlayerHandle handle, uint32_t type, void* record);
+
+/** Copies the capability tables. Any two of the pointers may be null. */
+ZT_API uint32_t ZT_CALL ZT_PLAYER_GetMediaCaps(PlayerHandle handle, VideoCaps* video, AudioCaps* streamAudio,
+                                               AudioCaps* talkAudio);
+
+/* ---- The live stream ---- */
+
+/**
+ * Hands the player the next bytes of the live video stream: an H.264 Annex B byte stream, or JPEG pictures.
+ *
+ * Packets need not align with frames; the bytes are copied before the call returns. An H.264 picture is complete only
+ * when the next one begins, and a frame carries the time (in milliseconds) of the packet that completes it.
+ * Allowed in PLAY_STATE_STREAM, from one thread at a time.
+ *
+ * @param length  1 to ZT_MAX_VIDEO_PACKET
+ * @retval ERR_INPUT_BUFFER_FULL  nothing was taken; push the packet again later
+ */
+ZT_API uint32_t ZT_CALL ZT_PLAYER_InputVideoData(PlayerHandle handle, const void* data, int32_t length,
+                                                 uint32_t timeLow, uint32_t timeHigh);
+
+/**
+ * Hands the player the next packet of live audio: a 4-byte head, then coded audio of the stream audio format.
+ *
+ * An IMA ADPCM packet is one whole voice frame; for the other types the head is skipped and packets need not align
+ * with frames. Allowed in PLAY_STATE_STREAM, from one thread at a time.
+ *
+ * @param length  1 to ZT_MAX_AUDIO_PACKET
+ */
+ZT_API uint32_t ZT_CALL ZT_PLAYER_InputAudioData(PlayerHandle handle, const void* data, int32_t length,
+                                                 uint32_t timeLow, uint32_t timeHigh);
+
+/**
+ * Changes the StreamMode of the running live stream.
+ *
+ * @retval ERR_UNSPECIFIED  the state is not PLAY_STATE_STREAM
+ */
+ZT_API uint32_t ZT_CALL ZT_PLAYER_ChangeStream(PlayerHandle handle, uint32_t streamMode);
+
+/* ---- Talk ---- */
+
+/**
+ * Starts capturing the microphone and hands each frame, coded in the talk format, to the callback.
+ *
+ * Allowed in PLAY_STATE_STREAM. While talk runs the call is refused, but still replaces the callback.
+ */
+ZT_API uint32_t ZT_CALL ZT_PLAYER_StartTalk(PlayerHandle handle, TalkCallBack callback, void* user);
+
+/** Stops talk. Allowed in PLAY_STATE_STREAM, also from inside the talk callback. */
+ZT_API uint32_t ZT_CALL ZT_PLAYER_StopTalk(PlayerHandle handle);
+
+/* ---- Files ---- */
+
+/**
+ * Opens an AVI file, an ASF file, a device recording or a raw chunk stream, and enters PLAY_STATE_FILE_READY.
+ *
+ * Allowed in PLAY_STATE_IDLE. Any readable file of no other kind opens as a raw chunk stream.
+ */
+ZT_API uint32_t ZT_CALL ZT_PLAYER_OpenFile(PlayerHandle handle, const char* path);
+
+/** Closes a file that is ready or stopped, and returns to PLAY_STATE_IDLE. */
+ZT_API uint32_t ZT_CALL ZT_PLAYER_CloseFile(PlayerHandle handle);
+
+/** Describes the open file. */
+ZT_API uint32_t ZT_CALL ZT_PLAYER_GetFileAttr(PlayerHandle handle, FileAttr* attr);
+
+/**
+ * Sets the PlayBackAttr for the next play. Allowed in PLAY_STATE_IDLE and PLAY_STATE_FILE_STOPPED; a stop clears
+ * useTotal.
+ */
+ZT_API uint32_t ZT_CALL ZT_PLAYER_SetPlayBackAttr(PlayerHandle handle, uint32_t totalLow, uint32_t totalHigh,
+                                                  uint32_t useTotal, uint32_t reserved);
+
+/** Reads the PlayBackAttr. */
+ZT_API uint32_t ZT_CALL ZT_PLAYER_GetPlayBackAttr(PlayerHandle handle, PlayBackAttr* attr);
+
+/** Pauses a playing file: PLAY_STATE_FILE_READY. */
+ZT_API uint32_t ZT_CALL ZT_PLAYER_Pause(PlayerHandle handle);
+
+/** Shows one more picture of a file that is ready, playing or stepping: PLAY_STATE_FILE_STEP. */
+ZT_API uint32_t ZT_CALL ZT_PLAYER_OneByOne(PlayerHandle handle);
+
+/** Doubles the speed of a file that is ready, playing or stepping, up to 8 times. Sound plays at normal speed only. */
+ZT_API uint32_t ZT_CALL ZT_PLAYER_Fast(PlayerHandle handle);
+
+/** Undoes one ZT_PLAYER_Fast(). There is no speed below normal. */
+ZT_API uint32_t ZT_CALL ZT_PLAYER_Slow(PlayerHandle handle);
+
+/**
+ * Moves to a position of 0 to 100 percent in a file that is ready, playing or stopped. A stopped file becomes ready.
+ *
+ * @retval ERR_NOT_SEEKABLE  the file cannot be sought
+ */
+ZT_API uint32_t ZT_CALL ZT_PLAYER_SetPlayPos(PlayerHandle handle, int32_t percent);
+
+/** Reads the position, 0 to 100 percent, of a file that is ready, playing or stepping. */
+ZT_API uint32_t ZT_CALL ZT_PLAYER_GetPlayPos(PlayerHandle handle, uint32_t* percent);
+
+/** Files play forwards only: both directions, 0 and 1, give ERR_UNSPECIFIED. */
+ZT_API uint32_t ZT_CALL ZT_PLAYER_SetPlayeDirection(PlayerHandle handle, uint32_t direction);
+
+/* ---- Recording and snapshots ---- */
+
+/**
+ * Starts writing the live video to a file, replacing one that exists. Allowed in PLAY_STATE_STREAM while no recording
+ * runs.
+ *
+ * An ASF recording begins at the next key frame, the others at the next frame. A recording that cannot go on (a full
+ * disk, an AVI file at 4 GiB) is finished as a readable file and reported as RECORD_STOPPED.
+ *
+ * @param format   a RecordFormat
+ * @param streams  a RecordStreams
+ */
+ZT_API uint32_t ZT_CALL ZT_PLAYER_StartRecord(PlayerHandle handle, const char* path, uint32_t format, uint32_t streams,
+                                              VideoInfo video, AudioFormat audio);
+
+/** Finishes and closes the recording. Allowed in PLAY_STATE_STREAM while a recording runs. */
+ZT_API uint32_t ZT_CALL ZT_PLAYER_StopRecord(PlayerHandle handle);
+
+/**
+ * Waits for the next picture that is drawn and writes it to the buffer as a 24-bit BMP file.
+ *
+ * Allowed in PLAY_STATE_STREAM and PLAY_STATE_FILE_PLAYING, with or without a window.
+ *
+ * @param size  in: the buffer's capacity, at least ZT_MIN_BMP_CAPACITY; out: the bytes written
+ * @retval ERR_DISP_SNAP_TIMEOUT  no picture was drawn within a second
+ * @retval ERR_NO_BUFFER          the image is larger than the buffer
+ */
+ZT_API uint32_t ZT_CALL ZT_PLAYER_SnapBMP(PlayerHandle handle, void* buffer, int32_t* size);
+
+/** As ZT_PLAYER_SnapBMP(), but writes a JPEG file of quality 1 to 100 into at least ZT_MIN_JPEG_CAPACITY bytes. */
+ZT_API uint32_t ZT_CALL ZT_PLAYER_SnapJPEG(PlayerHandle handle, void* buffer, int32_t* size, int32_t quality);
+
+/* ---- Sound ---- */
+
+/** Mutes (1) or unmutes (0) a VolumeTarget. */
+ZT_API uint32_t ZT_CALL ZT_PLAYER_SetMute(PlayerHandle handle, uint32_t target, uint32_t mute);
+
+/** Reads the value last given to ZT_PLAYER_SetMute(). */
+ZT_API uint32_t ZT_CALL ZT_PLAYER_GetMute(PlayerHandle handle, uint32_t target, uint32_t* mute);
+
+/** Sets the system mixer's speaker or microphone volume, 0 to ZT_MAX_VOLUME. A missing mixer is not reported. */
+ZT_API uint32_t ZT_CALL ZT_PLAYER_SetVolume(PlayerHandle handle, uint32_t target, int32_t left, int32_t right);
+
+/** Reads the system mixer's speaker or microphone volume. One of the pointers may be null. */
+ZT_API uint32_t ZT_CALL ZT_PLAYER_GetVolume(PlayerHandle handle, uint32_t target, uint32_t* left, uint32_t* right);
+
+/* ---- Enhancement and watermark ---- */
+
+/** Switches the picture enhancement of the H.264 stream now playing. The level is stored and has no effect. */
+ZT_API uint32_t ZT_CALL ZT_PLAYER_EnhanceImage(PlayerHandle handle, uint32_t enable, uint32_t level);
+
+/** Reads the enhancement setting of the stream now playing; writes nothing when none plays. */
+ZT_API uint32_t ZT_CALL ZT_PLAYER_GetEnhanceState(PlayerHandle handle, uint32_t* enable, uint32_t* level);
+
+/**
+ * Switches the watermark check on (1) or off from the next play on. Its result travels with each DecPicture.
+ *
+ * @param key  the recorder's key; copied; null counts as empty
+ */
+ZT_API uint32_t ZT_CALL ZT_PLAYER_SetWatermarkKey(PlayerHandle handle, uint32_t enable, const char* key);
+
+/** Stores the switch of the watermark text overlay. It has no effect on the picture. */
+ZT_API uint32_t ZT_CALL ZT_PLAYER_EnableWatermarkOSD(PlayerHandle handle, uint32_t enable);
+
+/**
+ * Switches the log of watermark results, one line per picture, on (1) or off from the next play on.
+ *
+ * @param path  the log file; copied; null counts as empty
+ */
+ZT_API uint32_t ZT_CALL ZT_PLAYER_EnableWatermarkLOG(PlayerHandle handle, uint32_t enable, const char* path);
+
+#endif
