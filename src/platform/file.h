@@ -49,6 +49,9 @@ public:
 
     /// All free bytes of the volume that holds the directory, whoever may use them.
     virtual std::optional<uint64_t> FreeSpace(const std::string& directory) = 0;
+
+    /// True for a file that exists and is marked as read-only, or as one of the system's.
+    virtual bool IsWriteProtected(const std::string& /*path*/) { return false; }
 };
 
 /// The machine's own files. Any thread may use it.

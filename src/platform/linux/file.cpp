@@ -100,6 +100,12 @@ public:
             return std::nullopt;
         return uint64_t{volume.f_bfree} * volume.f_frsize;
     }
+
+    bool IsWriteProtected(const std::string& path) override
+    {
+        struct stat status = {};
+        return stat(path.c_str(), &status) == 0 && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    }
 };
 
 } // namespace

@@ -119,6 +119,13 @@ public:
             return uint64_t{freeClusters} * sectorsPerCluster * bytesPerSector;
         return std::nullopt;
     }
+
+    bool IsWriteProtected(const std::string& path) override
+    {
+        const DWORD attributes = GetFileAttributesA(path.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES &&
+               (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM));
+    }
 };
 
 } // namespace
