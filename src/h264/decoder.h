@@ -46,11 +46,17 @@ struct DecPictureData
 /// The user's watermark key: u32Kind is 0 and u32Len is kWatermarkKeyBytes. H264D_Create copies the bytes.
 using WmKeyDesc = DecPictureData;
 
+/// The sizes that an instance can be created for.
+constexpr uint32_t kLeastWidthMbs = 2;
+constexpr uint32_t kMostWidthMbs = 352;
+constexpr uint32_t kLeastHeightMbs = 6;
+constexpr uint32_t kMostHeightMbs = 256;
+
 /// What an instance is created for. Streams that are larger, or that need more reference frames, are refused.
 struct DecConfig
 {
-    uint32_t u32WidthMbs;      ///< 2 to 352; any other value means 120
-    uint32_t u32HeightMbs;     ///< 6 to 256; any other value means 68
+    uint32_t u32WidthMbs;      ///< a value out of range means 120
+    uint32_t u32HeightMbs;     ///< a value out of range means 68
     uint32_t u32RefFrames;     ///< 0 means 4; at most 16
     uint32_t u32Flags;         ///< H264D_CFG_*
     const WmKeyDesc* pstWmKey; ///< read only when the watermark check is on

@@ -17,6 +17,8 @@ struct H264ScalingLists
 {
     std::array<std::array<uint8_t, 16>, 6> au8List4x4; ///< intra Y, Cb, Cr, then inter Y, Cb, Cr
     std::array<std::array<uint8_t, 64>, 2> au8List8x8; ///< intra Y, inter Y
+
+    bool operator==(const H264ScalingLists&) const = default;
 };
 
 /// In luma samples.

@@ -78,6 +78,21 @@ struct H264PictureRecord
     DecPictureStats stStats;
 };
 
+inline DecPictureStats& operator+=(DecPictureStats& sum, const DecPictureStats& part)
+{
+    sum.u32CodedBytes += part.u32CodedBytes;
+    sum.u32Intra4x4 += part.u32Intra4x4;
+    sum.u32Intra8x8 += part.u32Intra8x8;
+    sum.u32Intra16x16 += part.u32Intra16x16;
+    sum.u32P16x16 += part.u32P16x16;
+    sum.u32P16x8 += part.u32P16x8;
+    sum.u32P8x16 += part.u32P8x16;
+    sum.u32P8x8 += part.u32P8x8;
+    sum.u32PSkip += part.u32PSkip;
+    sum.u32IPcm += part.u32IPcm;
+    return sum;
+}
+
 constexpr uint32_t FieldsOf(H264Structure structure)
 {
     if (structure == kStructureTopField)

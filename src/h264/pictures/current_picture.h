@@ -13,9 +13,9 @@ namespace zt
 struct H264CurrentPicture
 {
     H264PictureRecord* pstView;
-    bool bIdr;
-    H264RefMark eMark; ///< what it will be stored as
-    uint32_t u32FrameNum;
+    H264SliceIds stIds;
+    H264RefMark eMark;    ///< what it will be stored as
+    uint32_t u32FrameNum; ///< as it will be stored
     uint32_t u32LongTermFrameIdx;
     H264RefPicMarking stMarking;
     bool bHasMmco5; ///< set by the marking
@@ -25,7 +25,8 @@ struct H264CurrentPicture
     uint32_t u32DpbSize;
 
     uint32_t u32MbCount;
-    uint32_t u32MbsDecoded; ///< stays 0 with slice workers
+    uint32_t u32MbsDecoded;  ///< stays 0 with slice workers
+    uint32_t u32LastFirstMb; ///< first_mb_in_slice of the latest slice
     bool bWmDone;
 
     uint32_t Fields() const { return FieldsOf(pstView->eStructure); }

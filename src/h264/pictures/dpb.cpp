@@ -17,23 +17,11 @@ H264FrameStore* FindStore(const H264PictureRecord& frame, H264Dpb& dpb)
     return store == stores.end() ? nullptr : &*store;
 }
 
-void RemoveStore(H264FrameStore& store, H264Dpb& dpb)
+/// Frames that are needed neither for output nor for reference go at once, so that few slots are ever touched.
+void H264D_RemoveSpentFrames(H264Dpb& dpb)
 {
-    std::shift_left(&store, dpb.astStores.data() + dpb.u32UsedSize, 1);
-    --dpb.u32UsedSize;
-}
-
-/// Removes the oldest frame that is needed neither for output nor for reference, if there is one.
-void H264D_RemoveSpentFrame(H264Dpb& dpb)
-{
-    for (H264FrameStore& store : dpb.Stores())
-    {
-        if (store.IsOutput() && !store.IsReference())
-        {
-            RemoveStore(store, dpb);
-            return;
-        }
-    }
+    const auto isSpent = [](const H264FrameStore& store) { return store.IsOutput() && !store.IsReference(); };
+    dpb.u32UsedSize -= static_cast<uint32_t>(std::ranges::remove_if(dpb.Stores(), isSpent).size());
 }
 
 /// The store that is next in picture order count order, or null when all have been output.
@@ -48,11 +36,10 @@ H264FrameStore* H264D_GetSmallestPoc(H264Dpb& dpb)
     return next;
 }
 
-void H264D_OutputOneFrame(H264FrameStore& store, H264Dpb& dpb)
+void H264D_OutputOneFrame(const H264FrameStore& store, H264Dpb& dpb)
 {
     dpb.stRing.Queue(*store.pstFrame);
-    if (!store.IsReference())
-        RemoveStore(store, dpb);
+    H264D_RemoveSpentFrames(dpb);
 }
 
 /// The waiting field has been completed or will stay alone. Its frame leaves now, unless bumping is to bring it out.
@@ -76,7 +63,7 @@ void DiscardDpb(H264Dpb& dpb)
 
 void MarkReferences(H264CurrentPicture& picture, H264Dpb& dpb)
 {
-    if (picture.bIdr)
+    if (picture.stIds.bIdr)
     {
         H264D_IdrMarking(picture);
         if (picture.stMarking.bNoOutputOfPriorPics)
@@ -121,8 +108,8 @@ void AppendStore(const H264FrameStore& store, H264Dpb& dpb)
     // Only a stream that keeps more references than it may finds every store taken.
     if (dpb.u32UsedSize == dpb.astStores.size())
     {
-        dpb.stRing.Queue(*dpb.astStores.front().pstFrame);
-        RemoveStore(dpb.astStores.front(), dpb);
+        dpb.astStores.front().Unmark();
+        H264D_OutputOneFrame(dpb.astStores.front(), dpb);
     }
     dpb.astStores[dpb.u32UsedSize++] = store;
 }
@@ -131,9 +118,8 @@ void AppendStore(const H264FrameStore& store, H264Dpb& dpb)
 void StoreNewFrame(const H264CurrentPicture& picture, H264Dpb& dpb)
 {
     H264D_EnforceRefLimit(picture, dpb.Stores());
-    if (dpb.u32UsedSize >= picture.u32DpbSize)
-        H264D_RemoveSpentFrame(dpb);
     ReleaseFirstField(dpb);
+    H264D_RemoveSpentFrames(dpb);
 
     H264FrameStore store{picture.pstView->pstFrame, picture.u32FrameNum, 0, picture.IsReference()};
     H264D_InsertPicture(picture, store);

@@ -1,0 +1,11 @@
+#include "platform/console.h"
+
+namespace zt
+{
+
+std::FILE* BinaryStandardOutput()
+{
+    return stdout;
+}
+
+} // namespace zt
