@@ -1,0 +1,73 @@
+#include "h264/kernels/recon.h"
+
+#include <algorithm>
+
+namespace zt
+{
+namespace
+{
+
+H264PictureView MakeView(const H264PictureRecord& picture, const H264ReconSlice& slice)
+{
+    const uint32_t offset = picture.eStructure == kStructureBottomField ? slice.u32PicWidth : 0;
+    const H264Planes& planes = picture.stPlanes;
+    return {{planes.pu8Y + offset, planes.pu8Cb + offset / 2, planes.pu8Cr + offset / 2},
+            picture.s32Poc,
+            picture.eStructure};
+}
+
+uint32_t& CounterOfCurrentMb(H264ReconContext& context)
+{
+    DecPictureStats& stats = context.stStats;
+    switch (context.pCurMotion->s32MbType)
+    {
+    case kMbPSkip:
+        return stats.u32PSkip;
+    case kMbP16x16:
+        return stats.u32P16x16;
+    case kMbP16x8:
+        return stats.u32P16x8;
+    case kMbP8x16:
+        return stats.u32P8x16;
+    case kMbP8x8:
+    case kMbP8x8Ref0:
+        return stats.u32P8x8;
+    case kMbINxN:
+        return context.pCurNbr->u32Transform8x8 != 0 ? stats.u32Intra8x8 : stats.u32Intra4x4;
+    case kMbIPcm:
+        return stats.u32IPcm;
+    default:
+        return stats.u32Intra16x16;
+    }
+}
+
+} // namespace
+
+void H264D_BeginReconSlice(H264ReconContext& context, const H264ReconSlice& slice)
+{
+    const H264Structure structure = slice.pstPicture->eStructure;
+    const uint32_t fieldPic = structure == kStructureTopField || structure == kStructureBottomField ? 1 : 0;
+
+    context.stStats = {};
+    context.stPicture = MakeView(*slice.pstPicture, slice);
+    context.nStride = static_cast<ptrdiff_t>(slice.u32PicWidth << fieldPic);
+    context.s32Width = static_cast<int32_t>(slice.u32PicWidth);
+    context.s32Height = static_cast<int32_t>(slice.u32PicHeight >> fieldPic);
+    context.u32FieldPic = fieldPic;
+    context.bConstrainedIntraPred = slice.bConstrainedIntraPred;
+    context.eDeblockMode = slice.eDeblockMode;
+    context.s32FilterOffsetA = 2 * slice.s32AlphaOffsetDiv2;
+    context.s32FilterOffsetB = 2 * slice.s32BetaOffsetDiv2;
+    if (slice.pRefList0 != nullptr)
+        for (size_t i = 0; i < kRefListSize; ++i)
+            context.astRefList0[i] = MakeView(*(*slice.pRefList0)[i], slice);
+}
+
+void H264D_DiscardMb(H264ReconContext& context)
+{
+    ++CounterOfCurrentMb(context);
+    context.stMb.ClearResidual();
+    std::ranges::fill(context.stMb.as16Coeff, int16_t{0});
+}
+
+} // namespace zt
