@@ -102,7 +102,7 @@ CodeValue FindRunBefore(uint64_t window, uint32_t zerosLeft)
 {
     constexpr uint32_t kLongestCode = 11;
     const CodeValue run = g_astRunBefore[std::min(zerosLeft, 7U)][TopBits(window, 3)];
-    if (run.u8Length != 0) [[likely]]
+    if (run.u8Value != kLongRun) [[likely]]
         return run;
     // 0001 is a run of 7, and every further zero adds one.
     const uint32_t length = std::min(H264D_CountLeadingZeros(TopBits(window, 32)) + 1, kLongestCode);

@@ -108,7 +108,7 @@ constexpr Code kChromaDcTotalZerosCodes[3][16] = {
     {"1", "0"},
 };
 
-// Table 9-10 as far as its codes have three bits: [min(zerosLeft, 7) - 1][run_before].
+// Table 9-10: [min(zerosLeft, 7) - 1][run_before]. The last code is how those of kLongRun and more begin.
 constexpr Code kRunBeforeCodes[7][16] = {
     {"1", "0"},
     {"1", "01", "00"},
@@ -116,7 +116,7 @@ constexpr Code kRunBeforeCodes[7][16] = {
     {"11", "10", "01", "001", "000"},
     {"11", "10", "011", "010", "001", "000"},
     {"11", "000", "001", "011", "010", "101", "100"},
-    {"111", "110", "101", "100", "011", "010", "001"},
+    {"111", "110", "101", "100", "011", "010", "001", "000"},
 };
 
 /// Gives `entry` to every index of `table` whose bits begin with `code`. A code longer than an index is left out.

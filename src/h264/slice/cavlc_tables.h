@@ -38,7 +38,7 @@ struct CoeffTokenTable
     std::array<std::array<CoeffToken, 1 << kLongTokenTailBits>, kLongTokenRows> astLong;
 };
 
-/// Length 0: the table has no such code.
+/// Where a table has no code, nothing is read and the value is 0.
 struct CodeValue
 {
     uint8_t u8Length;
@@ -46,6 +46,9 @@ struct CodeValue
 };
 
 constexpr uint32_t kTotalZerosBits = 9;
+
+/// The shortest run_before whose code has more than three bits. In the table it stands for all of them.
+constexpr uint32_t kLongRun = 7;
 
 using TotalZerosTable = std::array<std::array<CodeValue, 1 << kTotalZerosBits>, 16>;
 using ThreeBitCodeTable = std::array<std::array<CodeValue, 8>, 8>;
