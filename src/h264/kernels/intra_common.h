@@ -9,6 +9,15 @@
 namespace zt
 {
 
+template <int Size>
+[[gnu::always_inline]] inline int LeftSum(const uint8_t* block)
+{
+    int sum = 0;
+    for (int y = 0; y < Size; ++y)
+        sum += block[y * kWorkStride - 1];
+    return sum;
+}
+
 /// The DC prediction from the sums of the Size samples above a block and to its left.
 template <unsigned Size>
 [[gnu::always_inline]] inline int IntraDc(int topSum, int leftSum, uint32_t avail)

@@ -1,6 +1,7 @@
 #include "h264/kernels/kernel_table.h"
 
 #include "h264/kernels/portable/kernels.h"
+#include "h264/kernels/sse2/kernels.h"
 
 namespace zt
 {
@@ -47,11 +48,51 @@ constexpr H264KernelTable kPortableKernels = {
     .ppfnRecon8x8 = g_apfnRecon8x8_C.data(),
 };
 
+constexpr H264KernelTable kSse2Kernels = {
+    .pfnIdct4x4 = H264D_Idct4x4_SSE2,
+    .pfnIdct8x8 = H264D_Idct8x8_SSE2,
+    .pfnDeblockBsLeft = H264D_DeblockBsLeft_SSE2,
+    .pfnDeblockBsTop = H264D_DeblockBsTop_SSE2,
+    .pfnDeblockBsInnerZero = H264D_DeblockBsInnerZero_SSE2,
+    .pfnDeblockBsInnerCoef = H264D_DeblockBsInnerCoef_SSE2,
+    .pfnLoopFilterLumaBsLt4 = H264D_LoopFilterLumaBsLt4_SSE2,
+    .pfnLoopFilterChromaBsLt4 = H264D_LoopFilterChromaBsLt4_SSE2,
+    .pfnLoopFilterLumaBs4 = H264D_LoopFilterLumaBs4_SSE2,
+    .pfnLoopFilterChromaBs4 = H264D_LoopFilterChromaBs4_SSE2,
+    .pfnTranspose8x8 = H264D_Transpose8x8_SSE2,
+    .pfnLoadCols4x8T = H264D_LoadCols4x8T_SSE2,
+    .pfnStoreCols4x8T = H264D_StoreCols4x8T_SSE2,
+    .pfnLoadRows2x8 = H264D_LoadRows2x8_SSE2,
+    .pfnCopyRow8 = H264D_CopyRow8_SSE2,
+    .pfnLoadRows4x16 = H264D_LoadRows4x16_SSE2,
+    .pfnStoreRows3x16 = H264D_StoreRows3x16_SSE2,
+    .pfnStoreMbLuma = H264D_StoreMbLuma_SSE2,
+    .pfnStoreMbChroma = H264D_StoreMbChroma_SSE2,
+    .pfnDeinterlaceField = nullptr,
+    .ppfnIntraPred4x4 = g_apfnIntraPred4x4_SSE2.data(),
+    .ppfnIntraPred8x8 = g_apfnIntraPred8x8_SSE2.data(),
+    .ppfnIntraPred16x16 = g_apfnIntraPred16x16_SSE2.data(),
+    .ppfnIntraPredChroma = g_apfnIntraPredChroma_SSE2.data(),
+    .ppfnLumaMc4x4 = g_apfnLumaMc4x4_SSE2.data(),
+    .ppfnLumaMc4x8 = g_apfnLumaMc4x8_SSE2.data(),
+    .ppfnLumaMc8x4 = g_apfnLumaMc8x4_SSE2.data(),
+    .ppfnLumaMc8x8 = g_apfnLumaMc8x8_SSE2.data(),
+    .ppfnLumaMc8x16 = g_apfnLumaMc8x16_SSE2.data(),
+    .ppfnLumaMc16x8 = g_apfnLumaMc16x8_SSE2.data(),
+    .ppfnLumaMc16x16 = g_apfnLumaMc16x16_SSE2.data(),
+    .ppfnChromaMc4x2 = g_apfnChromaMc4x2_SSE2.data(),
+    .ppfnChromaMc4x4 = g_apfnChromaMc4x4_SSE2.data(),
+    .ppfnChromaMc4x8 = g_apfnChromaMc4x8_SSE2.data(),
+    .ppfnChromaMc8x4 = g_apfnChromaMc8x4_SSE2.data(),
+    .ppfnChromaMc8x8 = g_apfnChromaMc8x8_SSE2.data(),
+    .ppfnRecon8x8 = g_apfnRecon8x8_SSE2.data(),
+};
+
 } // namespace
 
-const H264KernelTable& H264D_GetKernelTable(H264KernelSet)
+const H264KernelTable& H264D_GetKernelTable(H264KernelSet set)
 {
-    return kPortableKernels;
+    return set == H264KernelSet::Sse2 ? kSse2Kernels : kPortableKernels;
 }
 
 } // namespace zt

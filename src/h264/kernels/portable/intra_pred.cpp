@@ -5,7 +5,7 @@
 #include "h264/kernels/portable/kernels.h"
 
 #include <algorithm>
-#include <array>
+#include <numeric>
 
 namespace zt
 {
@@ -191,14 +191,8 @@ void H264D_IntraPredMb_Plane_C(uint8_t* block, const int16_t* residual, uint32_t
 template <int N>
 int MbDc(const uint8_t* block, int x, int y, uint32_t avail)
 {
-    int topSum = 0;
-    int leftSum = 0;
-    for (int i = 0; i < N; ++i)
-    {
-        topSum += block[x + i - kWorkStride];
-        leftSum += block[(y + i) * kWorkStride - 1];
-    }
-    return IntraDc<N>(topSum, leftSum, avail);
+    const uint8_t* top = block + x - kWorkStride;
+    return IntraDc<N>(std::accumulate(top, top + N, 0), LeftSum<N>(block + y * kWorkStride), avail);
 }
 
 void H264D_IntraPred16x16_DC_C(uint8_t* block, const int16_t* residual, uint32_t avail)

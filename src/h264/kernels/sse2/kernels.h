@@ -1,0 +1,58 @@
+// The SSE2 kernel set. Each kernel gives exactly the samples of its portable twin.
+// H264KernelTable documents the arguments.
+#pragma once
+
+#include "h264/kernels/kernel_table.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zt
+{
+
+H264IdctFn H264D_Idct4x4_SSE2;
+H264IdctFn H264D_Idct8x8_SSE2;
+
+H264EdgeStrengthFn H264D_DeblockBsLeft_SSE2;
+H264EdgeStrengthFn H264D_DeblockBsTop_SSE2;
+void H264D_DeblockBsInnerZero_SSE2(H264MbStrengths& strengths);
+void H264D_DeblockBsInnerCoef_SSE2(const H264MbNeighbourRec& mb, H264MbStrengths& strengths);
+
+void H264D_LoopFilterLumaBsLt4_SSE2(uint8_t* edge, ptrdiff_t stride, const H264EdgeLimits& limits);
+void H264D_LoopFilterChromaBsLt4_SSE2(uint8_t* cbEdge, uint8_t* crEdge, ptrdiff_t stride, const H264EdgeLimits& cb,
+                                      const H264EdgeLimits& cr);
+void H264D_LoopFilterLumaBs4_SSE2(uint8_t* edge, const H264EdgeLimits& limits);
+void H264D_LoopFilterChromaBs4_SSE2(uint8_t* edge, const H264EdgeLimits& cb, const H264EdgeLimits& cr);
+
+void H264D_Transpose8x8_SSE2(const uint8_t* a, const uint8_t* b, ptrdiff_t stride, uint8_t* rows);
+void H264D_LoadCols4x8T_SSE2(const uint8_t* a, const uint8_t* b, ptrdiff_t stride, uint8_t* rows);
+void H264D_StoreCols4x8T_SSE2(uint8_t* a, uint8_t* b, ptrdiff_t stride, const uint8_t* rows);
+void H264D_LoadRows2x8_SSE2(const uint8_t* a, const uint8_t* b, ptrdiff_t stride, uint8_t* rows);
+void H264D_CopyRow8_SSE2(const uint8_t* source, uint8_t* destination);
+void H264D_LoadRows4x16_SSE2(const uint8_t* source, ptrdiff_t stride, uint8_t* rows);
+void H264D_StoreRows3x16_SSE2(uint8_t* destination, ptrdiff_t stride, const uint8_t* rows);
+void H264D_StoreMbLuma_SSE2(uint8_t* destination, const uint8_t* work, ptrdiff_t stride);
+void H264D_StoreMbChroma_SSE2(uint8_t* cb, uint8_t* cr, const uint8_t* workCb, const uint8_t* workCr, ptrdiff_t stride);
+
+extern const H264IntraNxNKernels g_apfnIntraPred4x4_SSE2;
+extern const H264IntraNxNKernels g_apfnIntraPred8x8_SSE2;
+extern const H264IntraMbKernels g_apfnIntraPred16x16_SSE2;
+extern const H264IntraMbKernels g_apfnIntraPredChroma_SSE2;
+
+extern const H264LumaMcKernels g_apfnLumaMc4x4_SSE2;
+extern const H264LumaMcKernels g_apfnLumaMc4x8_SSE2;
+extern const H264LumaMcKernels g_apfnLumaMc8x4_SSE2;
+extern const H264LumaMcKernels g_apfnLumaMc8x8_SSE2;
+extern const H264LumaMcKernels g_apfnLumaMc8x16_SSE2;
+extern const H264LumaMcKernels g_apfnLumaMc16x8_SSE2;
+extern const H264LumaMcKernels g_apfnLumaMc16x16_SSE2;
+
+extern const H264ChromaMcKernels g_apfnChromaMc4x2_SSE2;
+extern const H264ChromaMcKernels g_apfnChromaMc4x4_SSE2;
+extern const H264ChromaMcKernels g_apfnChromaMc4x8_SSE2;
+extern const H264ChromaMcKernels g_apfnChromaMc8x4_SSE2;
+extern const H264ChromaMcKernels g_apfnChromaMc8x8_SSE2;
+
+extern const H264Recon8x8Kernels g_apfnRecon8x8_SSE2;
+
+} // namespace zt
