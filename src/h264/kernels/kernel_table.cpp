@@ -1,5 +1,6 @@
 #include "h264/kernels/kernel_table.h"
 
+#include "h264/kernels/field_output.h"
 #include "h264/kernels/portable/kernels.h"
 #include "h264/kernels/sse2/kernels.h"
 
@@ -28,7 +29,7 @@ constexpr H264KernelTable kPortableKernels = {
     .pfnStoreRows3x16 = H264D_StoreRows3x16_C,
     .pfnStoreMbLuma = H264D_StoreMbLuma_C,
     .pfnStoreMbChroma = H264D_StoreMbChroma_C,
-    .pfnDeinterlaceField = nullptr,
+    .pfnDeinterlaceField = H264D_DeinterlaceField_C,
     .ppfnIntraPred4x4 = g_apfnIntraPred4x4_C.data(),
     .ppfnIntraPred8x8 = g_apfnIntraPred8x8_C.data(),
     .ppfnIntraPred16x16 = g_apfnIntraPred16x16_C.data(),
@@ -68,7 +69,7 @@ constexpr H264KernelTable kSse2Kernels = {
     .pfnStoreRows3x16 = H264D_StoreRows3x16_SSE2,
     .pfnStoreMbLuma = H264D_StoreMbLuma_SSE2,
     .pfnStoreMbChroma = H264D_StoreMbChroma_SSE2,
-    .pfnDeinterlaceField = nullptr,
+    .pfnDeinterlaceField = H264D_DeinterlaceField_SSE2,
     .ppfnIntraPred4x4 = g_apfnIntraPred4x4_SSE2.data(),
     .ppfnIntraPred8x8 = g_apfnIntraPred8x8_SSE2.data(),
     .ppfnIntraPred16x16 = g_apfnIntraPred16x16_SSE2.data(),

@@ -162,7 +162,7 @@ struct H264KernelTable
     /// Makes two progressive output lines from four lines of the current and of the previous picture,
     /// and updates one row of still-counters. `stride` is also the width, a multiple of 16.
     void (*pfnDeinterlaceField)(uint8_t* counters, const uint8_t* previous, const uint8_t* current, uint8_t* output,
-                                uint32_t stride);
+                                ptrdiff_t stride);
 
     // The chroma kernels take one plane at a time.
     H264IntraPredFn* const* ppfnIntraPred4x4;

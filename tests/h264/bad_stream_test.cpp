@@ -1,0 +1,134 @@
+// Unsupported and damaged streams: nothing worse than missing pictures, and no lasting effect.
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "base/cpu_level.h"
+#include "h264/decoding.h"
+#include "h264/stream_writer.h"
+
+namespace zt::test
+{
+namespace
+{
+
+Bytes LoadClip(const std::string& name)
+{
+    return LoadFile(MediaPath("h264/" + name + ".264"));
+}
+
+/// The clip's pictures are checked against ffmpeg's elsewhere.
+void ExpectGoodClipDecodes(H264DecContext& decoder, bool wholeFrames = false)
+{
+    static const Bytes clip = LoadClip("cabac_smallest");
+    static const std::string expected = Md5(DecodeStream(*MakeDecoder(), clip));
+    EXPECT_EQ(Md5(wholeFrames ? DecodeFrames(decoder, clip) : DecodeStream(decoder, clip)), expected);
+}
+
+void ExpectRefused(const Bytes& stream)
+{
+    const H264DecoderPtr decoder = MakeDecoder();
+    EXPECT_TRUE(DecodeStream(*decoder, stream).empty());
+    ExpectGoodClipDecodes(*decoder);
+}
+
+TEST(Refusal, UnsupportedClipsGiveNoPicture)
+{
+    for (const std::string name : {"weighted", "x264_defaults", "mbaff", "chroma_422", "monochrome", "ten_bits",
+                                   "lossless", "three_references", "too_wide", "too_narrow"})
+    {
+        SCOPED_TRACE(name);
+        ExpectRefused(LoadClip("refused/" + name));
+    }
+}
+
+TEST(Refusal, HeadersOutOfRangeGiveNoPicture)
+{
+    struct Case
+    {
+        const char* name;
+        Sequence sequence;
+        Slice slice = {.idr = true};
+    };
+    const Case cases[] = {
+        {"Extended profile", {.profile = 88}},
+        {"order count type", {.pocType = 3}},
+        {"fields too high", {.heightMbs = 10, .fields = true}},
+        {"crop leaves nothing", {.crop = {8, 8, 0, 0}}},
+        {"crop sum wraps", {.crop = {0, 0, 0x40000000, 0x40000000}}},
+        {"slice groups", {.sliceGroups = 2}},
+        {"chroma offset", {.chromaQpOffset = -13}},
+        {"redundant picture", {.redundantPictures = true}, {.idr = true, .redundantCount = 1}},
+        {"B slice", {}, {.type = kSliceB, .idr = true}},
+        {"slice type", {}, {.type = 10, .idr = true}},
+        {"unknown parameter set", {}, {.idr = true, .ppsId = 1}},
+        {"IDR frame_num", {}, {.idr = true, .frameNum = 1}},
+        {"reference count", {}, {.type = kSliceP, .idr = true, .refCount = 33}},
+        {"QP too low", {}, {.idr = true, .qp = -1}},
+        {"QP too high", {}, {.idr = true, .qp = 52}},
+        {"filter mode", {}, {.idr = true, .deblockMode = 3}},
+        {"filter offset", {}, {.idr = true, .deblockMode = kDeblockAllEdges, .filterOffset = -7}},
+    };
+    for (const Case& refused : cases)
+    {
+        SCOPED_TRACE(refused.name);
+        ExpectRefused(CStreamWriter(refused.sequence).Add(refused.slice).Take());
+    }
+
+    CStreamWriter limits(
+        {.heightMbs = 8, .fields = true, .crop = {8, 7, 0, 31}, .chromaQpOffset = -12, .redundantPictures = true});
+    limits.Add({.idr = true, .qp = 51, .deblockMode = kDeblockInsideSlice, .filterOffset = -6});
+    EXPECT_EQ(DecodeStream(*MakeDecoder(), limits.Take()).size(), 1U);
+}
+
+/// Cuts some units short and flips bits in others.
+Bytes Damage(const Bytes& stream, std::mt19937& random)
+{
+    Bytes damaged;
+    for (const ByteSpan unit : SplitNalUnits(stream))
+    {
+        const uint32_t fate = random() % 8;
+        const size_t length = fate == 0 ? 1 + random() % unit.size() : unit.size();
+        damaged.insert(damaged.end(), unit.begin(), unit.begin() + length);
+        if (fate == 1 || fate == 2)
+        {
+            const size_t reach = fate == 1 ? length : std::min<size_t>(length, 12);
+            damaged[damaged.size() - length + random() % reach] ^= 1 << random() % 8;
+        }
+    }
+    return damaged;
+}
+
+/// Returns the checksum of whatever comes out.
+std::string DecodeAndRecover(const Bytes& damaged, CpuLevel level, uint32_t flags, bool wholeFrames)
+{
+    const CCpuLevelCap cap(level);
+    const H264DecoderPtr decoder = MakeDecoder(flags, 2);
+    const Pictures pictures = wholeFrames ? DecodeFrames(*decoder, damaged) : DecodeStream(*decoder, damaged);
+    ExpectGoodClipDecodes(*decoder, wholeFrames);
+    return Md5(pictures);
+}
+
+TEST(Damage, BothKernelSetsAgreeAndTheNextIdrPictureIsExact)
+{
+    std::mt19937 random(1);
+    for (const std::string name : {"cavlc_high", "cabac_high", "cavlc_short_slices", "cabac_short_slices", "cavlc_pcm",
+                                   "cabac_pcm", "cavlc_qp1", "cabac_qp1"})
+    {
+        const Bytes clip = LoadClip(name);
+        for (int round = 0; round < 12; ++round)
+        {
+            SCOPED_TRACE(name + " round " + std::to_string(round));
+            const Bytes damaged = Damage(clip, random);
+            const uint32_t flags = round % 3 == 0 ? H264D_CFG_POC_ORDER | H264D_CFG_WATERMARK : 0;
+            const bool wholeFrames = round % 2 != 0;
+            EXPECT_EQ(DecodeAndRecover(damaged, CPU_LEVEL_SSE2, flags, wholeFrames),
+                      DecodeAndRecover(damaged, CPU_LEVEL_SSE, flags, wholeFrames));
+            DecodeAndRecover(damaged, CPU_LEVEL_SSE2, flags | H264D_CFG_THREADS, wholeFrames);
+        }
+    }
+}
+
+} // namespace
+} // namespace zt::test

@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include "support/test_files.h"
+
+namespace zt::test
+{
+namespace
+{
+
+std::string RunTool(const std::string& arguments)
+{
+    const Bytes output = RunCommand("{ '" ZT_H264DEC "' " + arguments + "; echo \" exit $?\"; } 2>&1");
+    return {output.begin(), output.end()};
+}
+
+TEST(Tool, WritesFfmpegsPicturesWithEveryOption)
+{
+    const CTempDir folder;
+    const std::string clip = MediaPath("h264/cabac_four_slices.264");
+    const Bytes expected = RunCommand("ffmpeg -nostdin -v error -i '" + clip + "' -f rawvideo -");
+
+    EXPECT_TRUE(RunTool("'" + clip + "' " + folder.Path("out.yuv")).starts_with("6 pictures, "));
+    EXPECT_TRUE(LoadFile(folder.Path("out.yuv")) == expected);
+    EXPECT_TRUE(RunCommand("'" ZT_H264DEC "' --size 350x280 --refs 2 --threads --portable --whole-frame '" + clip +
+                           "' - 2>/dev/null") == expected);
+}
+
+TEST(Tool, SaysWhyItFails)
+{
+    const std::string clip = "'" + MediaPath("h264/cabac_high.264") + "'";
+    const std::pair<std::string, std::string> cases[] = {
+        {"/nonexistent.264", "cannot open /nonexistent.264"},
+        {"--size 160x144 " + clip, "no picture came out"},
+        {clip + " /dev/full", "cannot write /dev/full"},
+        {"--refs 17 " + clip, "not a number from 1 to 16"},
+        {"", "usage:"},
+    };
+    for (const auto& [arguments, message] : cases)
+    {
+        const std::string output = RunTool(arguments);
+        EXPECT_NE(output.find(message), std::string::npos) << output;
+        EXPECT_FALSE(output.ends_with(" exit 0\n")) << output;
+    }
+}
+
+} // namespace
+} // namespace zt::test

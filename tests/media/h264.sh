@@ -1,0 +1,82 @@
+# H.264 clips from x264, and in clips.tsv the MD5 of the pictures that ffmpeg decodes from each. The table has the
+# columns of the conformance vectors' streams.tsv. refused/ holds what the decoder does not support, seeds/ tiny clips.
+
+supported=(--bframes 0 --weightp 0 --ref 2)
+
+# scene NAME SIZE PICTURES: writes y4m to the standard output.
+scene() {
+    local graph
+    case $1 in
+    moving) graph="testsrc2=s=$2:r=25,noise=alls=6:allf=t" ;;
+    zoom) graph="mandelbrot=s=$2:r=25:end_pts=20" ;;
+    pan) graph="testsrc2=s=640x480:r=25,rotate=n/40,crop=${2/x/:}:n*13:n*7" ;;
+    noise) graph="color=gray:s=$2:r=25,noise=alls=100:allf=t+u,drawbox=16:0:16:32:gray:fill" ;;
+    esac
+    ffmpeg -v error -f lavfi -i "$graph" -frames:v "$3" -pix_fmt yuv420p -f yuv4mpegpipe -
+}
+
+# encode FILE SCENE SIZE PICTURES X264_OPTION...
+encode() {
+    scene "$2" "$3" "$4" | x264 --quiet --no-progress --threads 1 --demuxer y4m "${@:5}" -o "$1" - 2>/dev/null
+}
+
+# list FILE SIZE PICTURES EXACT_WITH_WORKERS
+list() {
+    local md5
+    md5=$(ffmpeg -nostdin -v error -apply_cropping 0 -f h264 -i "$1" -vsync passthrough -f rawvideo - | md5sum)
+    printf '%s\t%s\t%s\t2\t%s\t%s\t%s\n' "$1" "${2%x*}" "${2#*x}" "$3" "$4" "${md5%% *}" >>clips.tsv
+}
+
+# clip NAME SCENE SIZE PICTURES X264_OPTION...
+clip() {
+    encode "$1.264" "$2" "$3" "$4" "${supported[@]}" "${@:5}"
+    list "$1.264" "$3" "$4" "${exact_with_workers:-yes}"
+}
+
+printf 'file\twidth\theight\trefs\tpictures\texact_with_workers\tmd5\n' >clips.tsv
+
+for entropy in cavlc cabac; do
+    mode=(--partitions all)
+    [[ $entropy == cabac ]] || mode+=(--no-cabac)
+
+    clip ${entropy}_main zoom 176x144 12 "${mode[@]}" --profile main --qp 24 --subme 9 --keyint 8
+    clip ${entropy}_high pan 176x144 12 "${mode[@]}" --crf 20 --me umh --merange 64
+    clip ${entropy}_matrices moving 176x144 6 "${mode[@]}" --cqm jvt --qp 14
+    clip ${entropy}_constrained_intra pan 176x144 8 "${mode[@]}" --constrained-intra --intra-refresh --keyint 4
+    clip ${entropy}_qp1 moving 96x64 4 "${mode[@]}" --qp 1
+    clip ${entropy}_qp51 pan 176x144 8 "${mode[@]}" --qp 51 --deblock 6:6 --chroma-qp-offset 12
+    clip ${entropy}_offsets moving 176x144 6 "${mode[@]}" --crf 36 --aq-strength 3 --deblock -3:4 --chroma-qp-offset -9
+    clip ${entropy}_unfiltered zoom 176x144 6 "${mode[@]}" --no-deblock
+    clip ${entropy}_pcm noise 64x48 3 "${mode[@]}" --qp 1 --no-psy --subme 7
+    clip ${entropy}_smallest pan 32x32 12 "${mode[@]}" --crf 18
+    clip ${entropy}_four_slices moving 352x288 6 "${mode[@]}" --sliced-threads --threads 4
+    exact_with_workers=no clip ${entropy}_short_slices pan 176x144 6 "${mode[@]}" --slice-max-mbs 7
+
+    mkdir -p seeds
+    encode seeds/${entropy}_high.264 pan 48x32 4 "${supported[@]}" "${mode[@]}" --cqm jvt --crf 30
+    encode seeds/${entropy}_slices.264 zoom 64x64 3 "${supported[@]}" "${mode[@]}" --slice-max-mbs 5 --crf 36 \
+        --fake-interlaced --constrained-intra
+    encode seeds/${entropy}_pcm.264 noise 32x32 2 "${supported[@]}" "${mode[@]}" --qp 1 --no-psy --subme 7
+done
+
+clip baseline moving 704x576 4 --profile baseline --bitrate 1500
+clip cropped zoom 202x118 6
+clip full_hd moving 1920x1080 3 --crf 30 --preset veryfast --sliced-threads --threads 4
+
+for idc in 1 2; do
+    scene pan 176x144 8 | ffmpeg -v error -i - -c:v libx264 -threads 1 \
+        -x264-params cabac-idc=$idc:bframes=0:weightp=0:ref=2:partitions=all cabac_init_$idc.264
+    list cabac_init_$idc.264 176x144 8 yes
+done
+
+mkdir refused
+encode refused/weighted.264 moving 64x64 3 --ref 2 --bframes 0
+encode refused/x264_defaults.264 moving 64x64 3
+encode refused/mbaff.264 moving 64x64 3 "${supported[@]}" --interlaced
+encode refused/chroma_422.264 moving 64x64 3 "${supported[@]}" --output-csp i422
+encode refused/monochrome.264 moving 64x64 3 "${supported[@]}" --output-csp i400
+encode refused/ten_bits.264 moving 64x64 3 "${supported[@]}" --output-depth 10
+encode refused/lossless.264 moving 64x64 3 "${supported[@]}" --qp 0
+encode refused/three_references.264 moving 64x64 3 "${supported[@]}" --ref 3
+encode refused/too_wide.264 moving 192x64 3 "${supported[@]}"
+encode refused/too_narrow.264 moving 16x64 3 "${supported[@]}"
