@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -70,6 +72,9 @@ private:
     CAlignedBuffer<> m_buffer;
 };
 
+/// The longest watermark result or private data that a picture carries.
+constexpr uint32_t kMaxAttachedBytes = 255;
+
 /// A descriptor for a decoded picture.
 class CDecFrameDesc : public CFrameDesc
 {
@@ -89,7 +94,18 @@ public:
         picture = source.picture;
     }
 
+    /// Points the picture at a copy of its attached data, inside this descriptor and followed by a zero byte.
+    void KeepAttachedData()
+    {
+        picture.u32DataLen = std::min(picture.u32DataLen, kMaxAttachedBytes);
+        *std::copy_n(picture.pu8Data, picture.u32DataLen, m_attached.data()) = 0;
+        picture.pu8Data = picture.u32DataLen != 0 ? m_attached.data() : nullptr;
+    }
+
     DecPicture picture{};
+
+private:
+    std::array<uint8_t, kMaxAttachedBytes + 1> m_attached{};
 };
 
 } // namespace zt

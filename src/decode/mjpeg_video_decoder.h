@@ -1,0 +1,31 @@
+#pragma once
+
+#include "base/mem_util.h"
+#include "decode/jpeg/decoder.h"
+#include "decode/video_decoder.h"
+
+namespace zt
+{
+
+/// Motion-JPEG: every frame is one whole image. Whatever its sampling, the picture is delivered as 4:2:0.
+class CMjpegVideoDecoder final : public IVideoDecoder
+{
+public:
+    uint32_t GetEnhance(uint32_t*, uint32_t*) override { return 0; }
+    uint32_t SetEnhance(uint32_t, uint32_t) override { return 0; }
+    uint32_t Open(const VideoInfo* info) override;
+    uint32_t Close() override;
+    uint32_t Decode(const CFrameDesc* input, CDecFrameDesc* output, uint32_t flags) override;
+    uint32_t Flush() override { return 0; }
+
+private:
+    void ConvertChroma(const JpegDecOutput& image, DecPicture& picture);
+
+    JpegDecoderPtr m_context;
+
+    /// The chroma of images that are not 4:2:0. It cannot be converted in place: the decoder conceals damage with what
+    /// its planes still hold.
+    CAlignedBuffer<> m_chroma;
+};
+
+} // namespace zt
