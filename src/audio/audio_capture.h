@@ -14,6 +14,7 @@ namespace zt
 constexpr uint32_t kCaptureBlockBytes = 640;
 
 /// A source of captured PCM, with the volume controls of its mixer. Any thread may call any member.
+/// A sink may change the bytes of the block that it is given.
 class ICaptureDevice
 {
 public:

@@ -47,6 +47,9 @@ public:
     /// The records that have left the ring and have not been played to their end.
     uint32_t HeldRecords() const;
 
+    /// Whether there is anything but silence to play.
+    bool HasSound() const;
+
     /// The time of the record being played; 0 during silence.
     uint64_t CurrentTime() const;
 
@@ -61,6 +64,12 @@ private:
         std::array<uint8_t, kMaxAudioFrameBytes> pcm;
     };
 
+    struct Record
+    {
+        uint64_t time;
+        std::span<const uint8_t> pcm;
+    };
+
     struct Storage
     {
         std::array<Block, kSlots> blocks;
@@ -70,8 +79,9 @@ private:
 
     Block& BlockAt(size_t index) const { return m_storage[0].blocks[(m_first + index) % kSlots]; }
     bool Refill(size_t frameBytes);
-    bool TakeRecord(size_t frameBytes);
+    Record TakeRecord();
     void DropRecords(int32_t count);
+    void HoldSilence();
 
     CPacketRing m_ring;
     CAlignedBuffer<Storage> m_storage;
@@ -88,7 +98,6 @@ private:
 
     uint32_t m_silenceLength = 0; ///< That of the last record.
     uint32_t m_silenceLeft = 0;   ///< Blocks of silence until the device may run dry.
-    uint32_t m_leadInLeft = 0;    ///< Blocks of silence owed to the device ahead of the next record.
 };
 
 } // namespace zt

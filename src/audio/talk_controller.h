@@ -5,7 +5,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 #include "audio/audio_capture.h"
 #include "base/sinks.h"
@@ -17,9 +16,9 @@ namespace zt
 
 /// The sending half of two-way talk: captures the microphone, codes each block and hands the frame to a listener.
 ///
-/// Any thread may call any member, also from inside the listener or the event sink; only the destructor may not be
-/// run from there. The listener runs on the capture thread. m_lock guards the members below it, and is held neither
-/// across the listener or the event sink nor while waiting for them.
+/// Any thread may call any member, also from inside the listener; only the destructor may not be run from there. The
+/// listener runs on the capture thread. m_lock guards the members below it, and is held neither across the listener
+/// nor while waiting for it.
 class CTalkController : private IFrameSink
 {
 public:
@@ -28,8 +27,7 @@ public:
     /// Stops talk without reporting it.
     ~CTalkController() override;
 
-    /// The sink receives EVENT_TALK_STATE for every start and stop, in their order. A change is reported before the
-    /// call that made it returns, unless another thread is just reporting: then that thread reports it next.
+    /// The sink receives EVENT_TALK_STATE for every start and stop, in their order: it is called under m_lock.
     uint32_t SetEventSink(IPlayerEventSink* sink);
 
     /// Copies the format that frames are coded in. ERR_NOT_ALLOWED while talk runs.
@@ -60,9 +58,8 @@ private:
 
     uint32_t OnFrame(const CFrameDesc* block) override;
 
-    uint32_t BeginCall(IFrameSink* listener);
-    bool EndCall();
-    void ReportChanges();
+    uint32_t EndCall();
+    void ReportLocked(TalkState state);
 
     CAudioCapture m_capture;
     std::atomic<bool> m_muted = false;
@@ -71,9 +68,7 @@ private:
     std::optional<AudioFormat> m_format;
     std::shared_ptr<CCall> m_call; ///< Null unless talk runs. Shared with the block being delivered.
     IPlayerEventSink* m_eventSink = nullptr;
-    uint32_t m_unreportedChanges = 0;
-    TalkState m_reportedState = TALK_STOPPED;
-    std::thread::id m_reporter; ///< The thread that is in the event sink, if any.
+    bool m_closing = false; ///< Keeps the listener from starting talk again while the destructor waits for it.
 };
 
 } // namespace zt

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "audio/pcm_ring.h"
@@ -75,10 +76,21 @@ private:
 
     bool NeedsDeviceLocked() const;
     void WakeOutputLocked();
+    void StopLocked();
+
+    /// One opening of the device.
+    struct Run
+    {
+        uint64_t number;
+        PcmFormat format;
+        uint64_t playedBlocks = 0;
+    };
 
     void RunOutput();
-    bool Play(const PcmFormat& format, uint64_t run);
-    bool Refill(IPcmOutput& device, const PcmFormat& format, uint64_t run);
+    std::optional<Run> AwaitSound();
+    void Play(IPcmOutput& device, Run& run);
+    std::optional<size_t> Serve(IPcmOutput& device, Run& run);
+    void EndRun(const Run& run);
 
     ISoundSystem& m_sound;
     CEvent m_activity;
@@ -89,7 +101,7 @@ private:
     PcmFormat m_format;
     bool m_skipBacklog = true;
     bool m_running = false;
-    bool m_deviceOpen = false;
+    bool m_deviceWanted = false; ///< From the moment that the output thread begins to open it.
     bool m_deviceFailed = false;
     bool m_quit = false;
     uint64_t m_run = 0; ///< Counts the stops, so that the output thread notices one that a Start has already followed.

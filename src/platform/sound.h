@@ -99,5 +99,6 @@ public:
 
 /// Wave output, wave input and the mixer on Windows; ALSA on Linux.
 ISoundSystem& SystemSound();
+IMixer& SystemMixer();
 
 } // namespace zt
