@@ -46,6 +46,8 @@ constexpr Guid kFilePropertiesObject{0x8CABDCA1, 0xA947, 0x11CF, 0x8EE4'00C00C20
 constexpr Guid kStreamPropertiesObject{0xB7DC0791, 0xA9B7, 0x11CF, 0x8EE6'00C00C205365};
 constexpr Guid kHeaderExtensionObject{0x5FBF03B5, 0xA92E, 0x11CF, 0x8EE3'00C00C205365};
 constexpr Guid kExtendedStreamPropertiesObject{0x14E6A5CB, 0xC672, 0x4332, 0x8399'A96952065B5A};
+constexpr Guid kLanguageListObject{0x7C4346A9, 0xEFE0, 0x4BFC, 0xB229'393EDE415C85};
+constexpr Guid kMetadataObject{0xC5F8CBEA, 0x5BAF, 0x4877, 0x8467'AA8C44FA4CCA};
 
 // Values of fields (10.4 to 10.6).
 constexpr Guid kAudioMedia{0xF8699E40, 0x5B4D, 0x11CF, 0xA8FD'00805F5C442B};

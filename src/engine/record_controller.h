@@ -5,7 +5,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include "base/sinks.h"
 #include "input/live_stream_input.h"
@@ -20,9 +19,8 @@ class IRecordSink;
 /// Records the live video into a file, and watches the size of the recording and the free space of its disk.
 ///
 /// Any thread may call any member. m_mutex guards everything, the sink's work included, so a file is never finished
-/// under a running write and is complete before another can be started. EVENT_RECORD_STATE is reported with no lock
-/// held, one event at a time and in the order in which things happened: a call that finds another one reporting,
-/// further up its own stack or on another thread, leaves its events to that one.
+/// under a running write and is complete before another can be started. Events are raised under that lock, which keeps
+/// them in order; the event sink only queues them, and does not call back.
 class CRecordController final : public IRecordHook
 {
 public:
@@ -62,7 +60,7 @@ public:
 
     /// Recordings hold video only.
     uint32_t WriteAudio(const uint8_t* data, uint32_t length, uint32_t timeLow, uint32_t timeHigh,
-                        uint32_t reserved) override;
+                        uint32_t keyFlag) override;
 
 private:
     /// What lives from Start() to Stop().
@@ -71,7 +69,7 @@ private:
     uint32_t BeginLocked(Recording& recording, const char* path, uint32_t streams) const;
     uint32_t FinishLocked();
     void WatchLimitsLocked(uint32_t frameLength);
-    void UnlockAndReport(std::unique_lock<std::mutex> lock);
+    void ReportLocked(RecordState state);
 
     IFileSystem& m_files;
     std::atomic<RecordState> m_state = RECORD_STOPPED;
@@ -81,8 +79,6 @@ private:
     AudioFormat m_audio{};
     std::unique_ptr<Recording> m_recording;
     IPlayerEventSink* m_events = nullptr;
-    std::vector<RecordState> m_unreported;
-    bool m_reporting = false;
 };
 
 } // namespace zt

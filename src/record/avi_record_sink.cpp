@@ -1,0 +1,61 @@
+#include "record/avi_record_sink.h"
+
+#include "ztplayer/result.h"
+
+namespace zt
+{
+
+uint32_t CAviRecordSink::Open(const char* path)
+{
+    m_path = path ? path : "";
+    return 0;
+}
+
+uint32_t CAviRecordSink::Close()
+{
+    return AVIW_Close(m_writer.release()) == 0 ? 0 : ERR_OPERATE_FAILED;
+}
+
+uint32_t CAviRecordSink::SetVideoFormat(const VideoInfo* format, uint32_t* stream)
+{
+    if (!format || !stream)
+        return ERR_NULL_POINTER;
+    m_video = ToContainerInfo(*format);
+    *stream = kAviWriterVideoStream;
+    return 0;
+}
+
+uint32_t CAviRecordSink::SetAudioFormat(const AudioFormat* format, uint32_t* stream)
+{
+    if (!format || !stream)
+        return ERR_NULL_POINTER;
+    m_audio = ToContainerInfo(*format);
+    *stream = kAviWriterAudioStream;
+    return 0;
+}
+
+uint32_t CAviRecordSink::Begin()
+{
+    End();
+    m_writer.reset(AVIW_Create(m_path.c_str(), &m_video, &m_audio, m_files));
+    return m_writer ? 0 : ERR_NULL_POINTER;
+}
+
+uint32_t CAviRecordSink::Write(uint32_t stream, uint64_t timeMs, const uint8_t* data, uint32_t length, uint32_t keyFlag)
+{
+    if (!data || !m_writer)
+        return ERR_NULL_POINTER;
+    const ChunkFrame frame{.s64Time = static_cast<int64_t>(timeMs),
+                           .pu8Data = data,
+                           .u32Length = length,
+                           .u32Stream = stream,
+                           .u32KeyFlag = keyFlag};
+    return AVIW_WriteFrame(m_writer.get(), &frame) == 0 ? 0 : ERR_UNSPECIFIED;
+}
+
+uint32_t CAviRecordSink::End()
+{
+    return Close();
+}
+
+} // namespace zt

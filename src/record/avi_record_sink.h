@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "record/avi_writer.h"
+#include "record/record_sink.h"
+
+namespace zt
+{
+
+/// Records into an AVI file, which keeps no times: its frames play at the format's rate. Begin() creates the file.
+class CAviRecordSink final : public IRecordSink
+{
+public:
+    explicit CAviRecordSink(IFileSystem& files = SystemFiles()) : m_files(files) {}
+
+    uint32_t Open(const char* path) override;
+    uint32_t Close() override;
+    uint32_t SetVideoFormat(const VideoInfo* format, uint32_t* stream) override;
+    uint32_t SetAudioFormat(const AudioFormat* format, uint32_t* stream) override;
+    uint32_t Begin() override;
+    uint32_t Write(uint32_t stream, uint64_t timeMs, const uint8_t* data, uint32_t length, uint32_t keyFlag) override;
+    uint32_t End() override;
+
+private:
+    IFileSystem& m_files;
+    std::string m_path;
+    ContainerVideoInfo m_video;
+    ContainerAudioInfo m_audio;
+    std::unique_ptr<AviWriterContext, decltype(&AVIW_Close)> m_writer{nullptr, AVIW_Close};
+};
+
+} // namespace zt
