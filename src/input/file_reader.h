@@ -27,6 +27,8 @@ public:
 
     /// Names the records that Open() fills. Close() forgets them.
     uint32_t SetOutputs(FileAttr* file, VideoInfo* video, AudioFormat* audio);
+
+    /// Forgets the records, and with them the file, whose frames cannot be classified without them.
     uint32_t ClearOutputs();
 
     /// Recognises the file and fills the three records; after a failure they are untouched.
@@ -37,14 +39,14 @@ public:
     uint32_t Open(const char* path, PlayBackAttr playBack);
     uint32_t Close();
 
-    /// Whether the open file declares a stream whose frames come out as STREAM_KIND_AUDIO.
+    /// Whether the open file has an audio stream, and one whose type is not AUDIO_TYPE_NONE.
     bool HasAudioStream() const;
 
-    /// The next frame in file order, with its StreamKind; the bytes are valid until the next read, seek or close, and
-    /// no more than kMaxFrameBytes. A video chunk that only holds a place in time is passed over.
+    /// The next frame in file order, with its StreamKind. The bytes, at most kMaxFrameBytes, are not to be written and
+    /// are valid until the next read, seek or close.
     ///
-    /// ERR_END_OF_FILE also when the last frame is cut off: once the file has grown, the next read delivers it.
-    /// ERR_READ_FAILED when the file cannot be read or claims a frame above the limit.
+    /// A last frame that is cut off gives ERR_END_OF_FILE, in an AVI file ERR_READ_FAILED; once the file has grown, the
+    /// next read delivers it. ERR_READ_FAILED also when the file cannot be read or claims a frame above the limit.
     uint32_t ReadFrame(CFrameDesc* frame);
 
     /// The StreamKind of the next frame, which the next read then delivers.
@@ -77,7 +79,8 @@ private:
     using FrameTest = bool (*)(const FrameInfo&);
 
     uint32_t Probe(const char* path);
-    uint32_t CheckSeekable() const;
+    void DropSource();
+    uint32_t BeginSeek();
     uint32_t ReadUntil(FrameTest wanted, CFrameDesc* frame);
     uint32_t KindOf(uint32_t stream) const;
     void HideBeforeTarget(FrameInfo& frame);

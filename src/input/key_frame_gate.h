@@ -18,19 +18,20 @@ public:
     /// Takes the decision for one push. True when the caller must flush the ring.
     [[nodiscard]] bool BeginPush(int32_t fill, int32_t dropThreshold);
 
-    /// Lets every frame pass, until the next BeginPush().
+    /// In place of BeginPush(): lets every frame pass.
     void Open();
 
-    /// To be told of every unit that the parser consumes: whether the push's latest frame so far is a key frame.
-    void NoteUnit(bool afterKeyFrame) { m_afterKeyFrame = afterKeyFrame; }
-
     [[nodiscard]] bool Admit(bool keyFrame);
+
+    /// To be told of a unit that the parser has consumed without giving a frame.
+    void NoteEmptyUnit();
 
 private:
     bool m_dropping = false;
     bool m_waitingForKey = false;
-    bool m_afterKeyFrame = false;
     bool m_followerPassed = false; ///< The one frame that may follow a key frame while dropping has come.
+    bool m_pushHasFrame = false;
+    bool m_endedOnKey = false; ///< The latest push that cut anything had a key frame as its last frame.
 };
 
 } // namespace zt

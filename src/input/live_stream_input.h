@@ -5,8 +5,6 @@
 #include <memory>
 #include <span>
 
-#include "base/frame_desc.h"
-#include "base/mem_util.h"
 #include "base/packet_ring.h"
 #include "base/stream_formats.h"
 #include "input/key_frame_gate.h"
@@ -56,7 +54,7 @@ public:
     uint32_t SetRecordHook(IRecordHook* hook);
     uint32_t SetAudioDecodeStage(CAudioDecodeStage* stage);
 
-    /// Chooses the frame parser, takes the buffers and sets up the audio re-framer. The records are copied.
+    /// Chooses the frame parser, takes the buffers and sets up the audio re-framer. The records are not kept.
     uint32_t SetStreamFormat(const VideoInfo* video, const AudioFormat* audio);
 
     /// The longest frame that a push can put into the ring for this format; never above kMaxFrameBytes. The ring's
@@ -95,11 +93,10 @@ private:
 
     // The video thread's.
     std::unique_ptr<IStreamParser> m_parser;
-    CParseBuffer m_buffer;
+    CParseBuffer m_buffer; ///< Only H.264 has one: the other parsers consume each push whole.
     CKeyFrameGate m_gate;
 
     // The audio thread's.
-    AudioFormat m_audioFormat{};
     std::unique_ptr<CAudioReframer> m_reframer;
     bool m_audioRaw = false;
 

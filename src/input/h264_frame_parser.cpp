@@ -1,0 +1,223 @@
+#include "input/h264_frame_parser.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <utility>
+
+#include "base/bytes.h"
+#include "ztplayer/result.h"
+
+namespace zt
+{
+namespace
+{
+
+/// nal_unit_type (Table 7-1).
+enum NalType : uint32_t
+{
+    NAL_SLICE = 1,
+    NAL_IDR_SLICE = 5,
+    NAL_SEI = 6,
+    NAL_SPS = 7,
+    NAL_PPS = 8,
+    NAL_DELIMITER = 9
+};
+
+constexpr uint32_t kNalTypeMask = 0x1F;
+constexpr size_t kStartCodeBytes = 3;
+
+/// A start code and the NAL unit header.
+constexpr size_t kNalPrefixBytes = kStartCodeBytes + 1;
+
+/// A longer unit is cut here.
+constexpr uint32_t kMaxUnitBytes = 524'284;
+
+/// Up to this length a unit is cached whole; of a longer one, only the parameter set that begins it.
+constexpr uint32_t kMaxWholeCachedBytes = 100;
+
+/// The offset of the first 00 00 01 in [from, limit), or limit. Two more bytes lie behind limit.
+size_t FindStartCode(std::span<const uint8_t> bytes, size_t from, size_t limit)
+{
+    // In coded data only one byte in 256 is a 01, and memchr is the fastest scan that the machine has.
+    const uint8_t* const lastBytes = bytes.data() + kStartCodeBytes - 1;
+    while (from < limit)
+    {
+        const auto* const one = static_cast<const uint8_t*>(std::memchr(lastBytes + from, 1, limit - from));
+        if (!one)
+            break;
+        from = static_cast<size_t>(one - lastBytes);
+        if (bytes[from] == 0 && bytes[from + 1] == 0)
+            return from;
+        ++from;
+    }
+    return limit;
+}
+
+/// The ue(v) that opens a slice header (7.3.3, 9.1), from at most 32 bits; nothing while it is incomplete.
+std::optional<uint32_t> ReadFirstMb(std::span<const uint8_t> header)
+{
+    constexpr size_t kWordBits = 32;
+    uint8_t known[sizeof(uint32_t)] = {};
+    const size_t count = std::min(header.size(), sizeof known);
+    std::copy_n(header.data(), count, known);
+
+    const uint32_t word = LoadBe<uint32_t>(known);
+    const size_t codeBits = 2 * static_cast<size_t>(std::countl_zero(word)) + 1;
+    if (count < sizeof known && codeBits > 8 * count)
+        return std::nullopt;
+    if (word == 0)
+        return UINT32_MAX;
+    return static_cast<uint32_t>((uint64_t{word} << kWordBits >> (2 * kWordBits - codeBits)) - 1);
+}
+
+/// The type of the NAL unit behind the start code, of three or four bytes, at the head of at least five bytes.
+uint32_t FirstNalType(std::span<const uint8_t> bytes)
+{
+    return bytes[bytes[kStartCodeBytes - 1] != 0 ? kStartCodeBytes : kStartCodeBytes + 1] & kNalTypeMask;
+}
+
+std::span<const uint8_t> FirstNalUnit(std::span<const uint8_t> unit)
+{
+    const size_t limit = unit.size() - (kStartCodeBytes - 1);
+    const size_t next = FindStartCode(unit, kNalPrefixBytes, limit);
+    return next < limit ? unit.first(next) : unit;
+}
+
+} // namespace
+
+uint32_t CH264FrameParser::WindowBytes(uint32_t width)
+{
+    struct Step
+    {
+        int32_t widthAbove;
+        uint32_t bytes;
+    };
+    constexpr Step kSteps[] = {{1300, 1'048'576}, {800, 634'880}, {360, 317'440}};
+    constexpr uint32_t kSmallestWindow = 158'720;
+
+    for (const Step& step : kSteps)
+    {
+        if (static_cast<int32_t>(width) > step.widthAbove)
+            return step.bytes;
+    }
+    return kSmallestWindow;
+}
+
+uint32_t CH264FrameParser::MaxFrameBytes(uint32_t width)
+{
+    constexpr uint32_t kCachedParameterSets = 3;
+    return kCachedParameterSets * CCachedUnit::kCapacity + kMaxWholeCachedBytes +
+           std::min(WindowBytes(width), kMaxUnitBytes);
+}
+
+uint32_t CH264FrameParser::Init(uint32_t width)
+{
+    m_windowBytes = WindowBytes(width);
+    m_keyFrame = CAlignedBuffer<>(MaxFrameBytes(width));
+    return m_keyFrame ? 0 : ERR_NULL_POINTER;
+}
+
+uint32_t CH264FrameParser::Reset()
+{
+    m_scan = {};
+    m_caches = {};
+    return 0;
+}
+
+std::optional<ParsedUnit> CH264FrameParser::Parse(std::span<const uint8_t> bytes)
+{
+    if (const std::optional<size_t> end = FindUnitEnd(bytes))
+    {
+        const bool beheaded = std::exchange(m_scan, {}).beheaded;
+        return beheaded ? ParsedUnit{*end} : TakeUnit(bytes.first(*end), FirstNalType(bytes));
+    }
+    if (bytes.size() < m_windowBytes)
+        return std::nullopt;
+
+    m_scan.beheaded = true;
+    return ParsedUnit{std::exchange(m_scan.resumeAt, 0)};
+}
+
+std::optional<size_t> CH264FrameParser::FindUnitEnd(std::span<const uint8_t> bytes)
+{
+    // A NAL unit is looked at once the byte behind its header has arrived.
+    if (bytes.size() <= kNalPrefixBytes)
+        return std::nullopt;
+    const size_t limit = std::min<size_t>(bytes.size() - kNalPrefixBytes, kMaxUnitBytes);
+
+    size_t& at = m_scan.resumeAt;
+    for (; (at = FindStartCode(bytes, at, limit)) < limit; ++at)
+    {
+        const uint32_t type = bytes[at + kStartCodeBytes] & kNalTypeMask;
+        const bool slice = type == NAL_SLICE || type == NAL_IDR_SLICE;
+        if (!slice && type != NAL_SPS && type != NAL_PPS && type != NAL_DELIMITER)
+            continue;
+
+        const std::optional<uint32_t> firstMb = slice ? ReadFirstMb(bytes.subspan(at + kNalPrefixBytes)) : 0u;
+        if (!firstMb)
+            return std::nullopt;
+        if (m_scan.started && *firstMb <= m_scan.lastFirstMb)
+            return at;
+        m_scan.started = true;
+        m_scan.lastFirstMb = *firstMb;
+    }
+    return limit == kMaxUnitBytes ? std::optional(limit) : std::nullopt;
+}
+
+ParsedUnit CH264FrameParser::TakeUnit(std::span<const uint8_t> unit, uint32_t type)
+{
+    switch (type)
+    {
+    case NAL_IDR_SLICE:
+        return BuildKeyFrame(unit);
+    case NAL_SEI:
+    case NAL_SPS:
+    case NAL_PPS:
+        Cache(unit, type);
+        return {unit.size()};
+    default:
+        return {unit.size(), unit};
+    }
+}
+
+void CH264FrameParser::Cache(std::span<const uint8_t> unit, uint32_t type)
+{
+    if (unit.size() > kMaxWholeCachedBytes)
+    {
+        unit = FirstNalUnit(unit);
+        if (type == NAL_SEI || unit.size() > CCachedUnit::kCapacity)
+            return;
+    }
+    if (type == NAL_PPS)
+    {
+        m_caches.olderPps = m_caches.newerPps;
+        m_caches.newerPps.Store(unit);
+    }
+    else
+    {
+        (type == NAL_SPS ? m_caches.sps : m_caches.sei).Store(unit);
+    }
+}
+
+// Without its parameter sets an IDR picture is no place to start from, and goes on as an ordinary frame.
+ParsedUnit CH264FrameParser::BuildKeyFrame(std::span<const uint8_t> unit)
+{
+    // The older picture parameter set comes first: where both have one id, the newer must win.
+    CByteWriter frame(m_keyFrame.Span());
+    for (const CCachedUnit* cached : {&m_caches.sps, &m_caches.olderPps, &m_caches.newerPps, &m_caches.sei})
+        frame.Bytes(cached->Bytes());
+    frame.Bytes(unit);
+
+    if (!frame.Ok() || m_caches.sps.Bytes().empty() || m_caches.newerPps.Bytes().empty())
+        return {unit.size(), unit};
+    return {unit.size(), frame.Written(), true};
+}
+
+void CH264FrameParser::CCachedUnit::Store(std::span<const uint8_t> unit)
+{
+    std::ranges::copy(unit, m_bytes.begin());
+    m_size = unit.size();
+}
+
+} // namespace zt

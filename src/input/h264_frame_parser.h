@@ -1,0 +1,72 @@
+#pragma once
+
+#include <array>
+
+#include "base/mem_util.h"
+#include "input/stream_parser.h"
+
+namespace zt
+{
+
+/// Cuts an H.264 Annex B byte stream into access units, and puts the latest parameter sets before every IDR picture,
+/// so that decoding or recording can begin at any key frame.
+///
+/// A unit ends where the next begins: at a slice whose first_mb_in_slice is not above the previous one's, or at a
+/// parameter set or delimiter. So each parameter set is a unit of its own, together with any SEI behind it, and the
+/// last picture pushed always waits for the next. No byte is scanned twice, however the stream is divided.
+class CH264FrameParser final : public IStreamParser
+{
+public:
+    /// How many bytes the caller holds for the parser. Parse() always consumes some of that many: a unit too long for
+    /// them is lost.
+    static uint32_t WindowBytes(uint32_t width);
+    static uint32_t MaxFrameBytes(uint32_t width);
+
+    uint32_t Init(uint32_t width) override;
+    uint32_t Reset() override;
+    std::optional<ParsedUnit> Parse(std::span<const uint8_t> bytes) override;
+
+private:
+    /// A unit that is repeated before key frames, start code included.
+    class CCachedUnit
+    {
+    public:
+        static constexpr uint32_t kCapacity = 1024;
+
+        void Store(std::span<const uint8_t> unit);
+        std::span<const uint8_t> Bytes() const { return std::span(m_bytes).first(m_size); }
+
+    private:
+        std::array<uint8_t, kCapacity> m_bytes{};
+        size_t m_size = 0;
+    };
+
+    struct Caches
+    {
+        CCachedUnit sps;
+        CCachedUnit olderPps;
+        CCachedUnit newerPps;
+        CCachedUnit sei;
+    };
+
+    /// How far the search for the end of the current unit has come.
+    struct Scan
+    {
+        size_t resumeAt = 0;
+        uint32_t lastFirstMb = 0;
+        bool started = false;  ///< It has met a slice, a parameter set or a delimiter.
+        bool beheaded = false; ///< The unit outgrew the window, and what is left of it is of no use.
+    };
+
+    std::optional<size_t> FindUnitEnd(std::span<const uint8_t> bytes);
+    ParsedUnit TakeUnit(std::span<const uint8_t> unit, uint32_t type);
+    void Cache(std::span<const uint8_t> unit, uint32_t type);
+    ParsedUnit BuildKeyFrame(std::span<const uint8_t> unit);
+
+    Scan m_scan;
+    Caches m_caches;
+    size_t m_windowBytes = 0;
+    CAlignedBuffer<> m_keyFrame;
+};
+
+} // namespace zt

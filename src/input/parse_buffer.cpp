@@ -1,0 +1,24 @@
+#include "input/parse_buffer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zt
+{
+
+size_t CParseBuffer::Append(std::span<const uint8_t> bytes)
+{
+    const size_t count = std::min(bytes.size(), Capacity() - m_fill);
+    std::copy_n(bytes.data(), count, m_buffer.Data() + m_fill);
+    m_fill += count;
+    return count;
+}
+
+void CParseBuffer::Consume(size_t count)
+{
+    m_fill -= std::min(count, m_fill);
+    if (count > 0 && m_fill > 0)
+        std::memmove(m_buffer.Data(), m_buffer.Data() + count, m_fill);
+}
+
+} // namespace zt
