@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 
 #include "pixel/row_pair.h"
 
@@ -21,6 +22,16 @@ constexpr int Term(int sample, int factor)
     return (sample << bt601::kSampleShift) * factor >> 16;
 }
 
+// Blue reaches furthest on both sides. A table clamps without branches, which bright pictures would mispredict.
+constexpr int kLowestSum = Term(-bt601::kChromaZero, bt601::kCbToBlue);
+constexpr int kHighestSum = Term(UINT8_MAX, bt601::kLumaGain) - kLowestSum;
+constexpr auto kClamped = [] {
+    std::array<uint8_t, kHighestSum - kLowestSum + 1> table{};
+    for (int sum = kLowestSum; sum <= kHighestSum; ++sum)
+        table[sum - kLowestSum] = std::clamp(sum, 0, UINT8_MAX);
+    return table;
+}();
+
 Rgb ChromaTerms(uint8_t u, uint8_t v)
 {
     const int cb = u - bt601::kChromaZero;
@@ -33,7 +44,7 @@ Rgb ChromaTerms(uint8_t u, uint8_t v)
 Rgb AddLuma(const Rgb& chroma, uint8_t y)
 {
     const int luma = Term(std::max(y - bt601::kBlackLevel, 0), bt601::kLumaGain);
-    const auto add = [luma](int term) { return std::clamp(luma + term, 0, UINT8_MAX); };
+    const auto add = [luma](int term) { return kClamped[luma + term - kLowestSum]; };
     return {add(chroma.red), add(chroma.green), add(chroma.blue)};
 }
 

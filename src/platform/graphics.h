@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <variant>
 
 namespace zt
 {
@@ -111,13 +112,15 @@ enum class GraphicsFailure
     Clipping
 };
 
+using OpenedOutput = std::variant<std::unique_ptr<IWindowOutput>, GraphicsFailure>;
+
 class IGraphics
 {
 public:
     virtual ~IGraphics() = default;
 
-    /// Takes an HWND or an X11 window id. Gives null, and the reason, when the window cannot be drawn into.
-    virtual std::unique_ptr<IWindowOutput> Open(void* window, GraphicsFailure& failure) = 0;
+    /// Takes an HWND or an X11 window id.
+    virtual OpenedOutput Open(void* window) = 0;
 };
 
 /// DirectDraw 7 and GDI, or the X server that DISPLAY names. Any thread may use it.
