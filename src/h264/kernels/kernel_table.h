@@ -35,8 +35,8 @@ enum H264IntraAvail : uint32_t
     kAvailTopRight = 8
 };
 
-/// Predicts a block of an H264WorkArea from the samples around it and adds the residual.
-using H264IntraPredFn = void(uint8_t* block, const int16_t* residual, uint32_t avail);
+/// Predicts a block of an H264WorkArea from the samples around it and adds the residual, which it leaves zero.
+using H264IntraPredFn = void(uint8_t* block, int16_t* residual, uint32_t avail);
 
 /// Indexed by the prediction mode as the standard numbers it.
 using H264IntraNxNKernels = std::array<H264IntraPredFn*, 9>;
@@ -158,6 +158,9 @@ struct H264KernelTable
     /// Copy a finished macroblock from its work areas into the picture.
     void (*pfnStoreMbLuma)(uint8_t* destination, const uint8_t* work, ptrdiff_t stride);
     void (*pfnStoreMbChroma)(uint8_t* cb, uint8_t* cr, const uint8_t* workCb, const uint8_t* workCr, ptrdiff_t stride);
+
+    /// Asks the cache for the lines of four luma rows and of one row in each chroma plane. It reads nothing.
+    void (*pfnPrefetch)(const uint8_t* luma, ptrdiff_t stride, const uint8_t* cb, const uint8_t* cr);
 
     /// Makes two progressive output lines from four lines of the current and of the previous picture,
     /// and updates one row of still-counters. `stride` is also the width, a multiple of 16.

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 namespace zt
 {
@@ -46,14 +45,25 @@ enum H264SubMbType : uint32_t
     kSubMb4x4
 };
 
-/// A motion vector or a difference of two, in quarter luma samples.
-struct alignas(4) H264Mv
+/// A motion vector or a difference of two, in quarter luma samples. Each component wraps at 16 bits. They share a
+/// word, so that a vector is copied and compared in one step.
+class H264Mv
 {
-    int16_t s16X;
-    int16_t s16Y;
+public:
+    H264Mv() = default;
+    constexpr H264Mv(int x, int y) : m_packed(static_cast<uint16_t>(x) | static_cast<uint32_t>(y) << 16) {}
 
+    constexpr int X() const { return static_cast<int16_t>(m_packed); }
+    constexpr int Y() const { return static_cast<int32_t>(m_packed) >> 16; }
+
+    constexpr H264Mv operator+(H264Mv other) const { return {X() + other.X(), Y() + other.Y()}; }
     bool operator==(const H264Mv&) const = default;
+
+private:
+    uint32_t m_packed;
 };
+
+constexpr H264Mv kZeroMv = {0, 0};
 
 /// The syntax of a macroblock that the prediction and filtering of its neighbours depend on.
 struct alignas(16) H264MbNeighbourRec
@@ -67,7 +77,7 @@ struct alignas(16) H264MbNeighbourRec
     uint8_t u8QpCr;
 };
 
-/// The motion of a macroblock. The slice layer sets the type and the drivers the rest.
+/// The motion of a macroblock. The slice layer sets the type and the other kernels the rest.
 ///
 /// A reference picture is identified by its order count and structure together. An intra macroblock
 /// holds index -1 and zero vectors, which is how vector prediction must see it. The other fields of
@@ -124,7 +134,7 @@ struct H264MbReconBuffer
     uint32_t au32PrevIntraPredFlag[kMbBlocks]; ///< Intra_8x8 uses the first four
     uint32_t au32RemIntraPredMode[kMbBlocks];  ///< 0 to 7, indexed like the flags
 
-    // Whoever uses a block up leaves it zero: the transforms their coefficients, the drivers the
+    // Whoever uses a block up leaves it zero: the transforms their coefficients, the other kernels the
     // residual. So the residual decoders store only what is not zero, and never clear anything.
     alignas(16) int16_t as16Coeff[kResidualBlockSize]; ///< one scaled 4x4 or 8x8 block, raster order
     alignas(16) int16_t as16ResY[kMbQuadrants * kResidualBlockSize];
@@ -134,13 +144,6 @@ struct H264MbReconBuffer
     H264WorkArea<kMbSize> stWorkY;
     H264WorkArea<kMbChromaSize> stWorkCb;
     H264WorkArea<kMbChromaSize> stWorkCr;
-
-    void ClearResidual()
-    {
-        std::memset(as16ResY, 0, sizeof as16ResY);
-        std::memset(as16ResCb, 0, sizeof as16ResCb);
-        std::memset(as16ResCr, 0, sizeof as16ResCr);
-    }
 };
 
 /// The boundary strengths of a macroblock (clause 8.7.2.1): four segments for each of its edges,

@@ -66,8 +66,10 @@ void H264D_BeginReconSlice(H264ReconContext& context, const H264ReconSlice& slic
 void H264D_DiscardMb(H264ReconContext& context)
 {
     ++CounterOfCurrentMb(context);
-    context.stMb.ClearResidual();
-    std::ranges::fill(context.stMb.as16Coeff, int16_t{0});
+    H264MbReconBuffer& mb = context.stMb;
+    for (const std::span<int16_t> unused :
+         std::initializer_list<std::span<int16_t>>{mb.as16Coeff, mb.as16ResY, mb.as16ResCb, mb.as16ResCr})
+        std::ranges::fill(unused, int16_t{0});
 }
 
 } // namespace zt

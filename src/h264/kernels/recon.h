@@ -26,8 +26,8 @@ namespace zt
 constexpr size_t kMaxRowMbs = 352;
 constexpr size_t kRefListSize = 32;
 
-/// Room for a 16x16 reference block with the margins of the six-tap filter.
-constexpr ptrdiff_t kMcScratchStride = 24;
+/// Room for a 16x16 reference block with the margins of the six-tap filter, and for as much again beside it.
+constexpr ptrdiff_t kMcScratchStride = 48;
 constexpr ptrdiff_t kMcScratchRows = 21;
 
 /// What reconstruction needs to know of a slice.
@@ -35,7 +35,7 @@ struct H264ReconSlice
 {
     const H264PictureRecord* pstPicture; ///< the frame or field being decoded
     const H264RefList* pRefList0;        ///< null in an I slice; no entry is the picture itself
-    uint32_t u32PicWidth;                ///< also the luma stride of every frame; at most kMaxRowMbs macroblocks
+    uint32_t u32PicWidth;                ///< also the luma stride of every frame; 2 to kMaxRowMbs macroblocks
     uint32_t u32PicHeight;               ///< of the frame
     H264DeblockMode eDeblockMode;
     int32_t s32AlphaOffsetDiv2; ///< -6 to 6

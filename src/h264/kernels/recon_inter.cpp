@@ -37,6 +37,25 @@ H264McFn* const* ChromaKernels(const H264KernelTable& kernels)
         return g_apfnChromaMc2x2.data();
 }
 
+/// Brings the row of macroblocks below into the cache, from the picture and from its likeliest reference. A cache line
+/// spans several macroblocks, so each of them asks for a share of the lines.
+[[gnu::always_inline]] inline void PrefetchRowBelow(const H264ReconContext& context)
+{
+    constexpr int kLumaSharers = 4;
+    constexpr int kChromaSharers = 8;
+    const auto mbX = static_cast<ptrdiff_t>(context.stMb.u32MbX);
+    const auto mbY = static_cast<ptrdiff_t>(context.stMb.u32MbY) + 1;
+    if (mbY * kMbSize >= context.s32Height)
+        return;
+
+    const ptrdiff_t stride = context.nStride;
+    const ptrdiff_t luma = (mbY * kMbSize + (mbX & (kLumaSharers - 1)) * 4) * stride + (mbX & -kLumaSharers) * kMbSize;
+    const ptrdiff_t chroma =
+        (mbY * kMbChromaSize + (mbX & (kChromaSharers - 1))) * (stride >> 1) + (mbX & -kChromaSharers) * kMbChromaSize;
+    for (const H264Planes* planes : {&context.astRefList0[0].stPlanes, &context.stPicture.stPlanes})
+        context.stKernels.pfnPrefetch(planes->pu8Y + luma, stride, planes->pu8Cb + chroma, planes->pu8Cr + chroma);
+}
+
 /// Predicts the samples of the partition at (x, y) of the current macroblock.
 template <int Width, int Height>
 [[gnu::always_inline]] inline void CompensateMotion(H264ReconContext& context, int x, int y, int8_t refIdx, H264Mv mv)
@@ -47,6 +66,8 @@ template <int Width, int Height>
     const ptrdiff_t stride = context.nStride;
     const ptrdiff_t chromaOffset = (partition.y >> 1) * (stride >> 1) + (partition.x >> 1);
 
+    if (x == 0 && y == 0)
+        PrefetchRowBelow(context);
     H264McRequest request;
     request.pu8DstY = picture.pu8Y + partition.y * stride + partition.x;
     request.pu8DstCb = picture.pu8Cb + chromaOffset;
@@ -54,7 +75,7 @@ template <int Width, int Height>
     request.nDstStride = stride;
     H264D_FetchRefBlock(context, context.astRefList0[refIdx], partition, mv, request);
 
-    H264McFn* const luma = LumaKernels<Width, Height>(context.stKernels)[4 * (mv.s16X & 3) + (mv.s16Y & 3)];
+    H264McFn* const luma = LumaKernels<Width, Height>(context.stKernels)[4 * (mv.X() & 3) + (mv.Y() & 3)];
     H264McFn* const chroma = ChromaKernels<Width, Height>(
         context.stKernels)[int{request.s32ChromaDx != 0} + 2 * int{request.s32ChromaDy != 0}];
     luma(request);
@@ -101,9 +122,7 @@ template <int Width, int Height>
 [[gnu::always_inline]] inline void PredictPartition(H264ReconContext& context, int shape, int firstBlock, int8_t refIdx,
                                                     H264Mv mvd)
 {
-    const H264Mv predicted = PredictMv(shape, refIdx, context);
-    const H264Mv mv = {static_cast<int16_t>(predicted.s16X + mvd.s16X),
-                       static_cast<int16_t>(predicted.s16Y + mvd.s16Y)};
+    const H264Mv mv = PredictMv(shape, refIdx, context) + mvd;
     RecordMotion<Width, Height>(context, firstBlock, refIdx, mv);
     CompensateMotion<Width, Height>(context, BlockX(firstBlock), BlockY(firstBlock), refIdx, mv);
 }
@@ -171,6 +190,16 @@ void AddResidual(H264ReconContext& context)
     }
 }
 
+/// A skipped macroblock whose left and top neighbours are skipped with one vector takes that vector too, and then has
+/// no edge to filter. Most of what a fixed camera sees is like this.
+bool InsideSkippedArea(const H264ReconContext& context)
+{
+    const H264MbMotionRec& left = context.Motion(kMbLeft);
+    const H264MbMotionRec& top = context.Motion(kMbTop);
+    return (context.Neighbour(kMbLeft).u8Available & context.Neighbour(kMbTop).u8Available) != 0 &&
+           (left.s32MbType & top.s32MbType) == kMbPSkip && left.astMvL0[0] == top.astMvL0[0];
+}
+
 template <H264MbSelector Side>
 void SetMbEdgeStrengths(const H264ReconContext& context, H264MbStrengths& strengths)
 {
@@ -221,10 +250,12 @@ void QueueInterDeblock(H264ReconContext& context)
 void H264D_ReconMbPSkip(H264ReconContext& context)
 {
     context.pCurNbr->u32Transform8x8 = 0;
-    const H264Mv mv = PredictSkipMv(context);
+    const bool seamless = InsideSkippedArea(context);
+    const H264Mv mv = seamless ? context.Motion(kMbTop).astMvL0[0] : PredictSkipMv(context);
     RecordMotion<16, 16>(context, 0, 0, mv);
     CompensateMotion<16, 16>(context, 0, 0, 0, mv);
-    QueueInterDeblock<SkipInnerStrengths>(context);
+    if (!seamless)
+        QueueInterDeblock<SkipInnerStrengths>(context);
     ++context.stStats.u32PSkip;
 }
 

@@ -148,7 +148,7 @@ uint32_t PredictChroma(H264ReconContext& context, uint32_t avail)
 
 void RecordNoMotion(H264MbMotionRec& motion)
 {
-    std::ranges::fill(motion.astMvL0, H264Mv{0, 0});
+    std::ranges::fill(motion.astMvL0, kZeroMv);
     std::ranges::fill(motion.as8RefIdxL0, int8_t{-1});
     std::ranges::fill(motion.as8RefIdxL1, int8_t{-1});
 }
@@ -177,7 +177,7 @@ void StoreIntraMb(H264ReconContext& context)
 
 uint32_t EndIntraMb(H264ReconContext& context, uint32_t missing)
 {
-    context.stMb.ClearResidual();
+
     if (missing != 0)
         return 1;
     StoreIntraMb(context);

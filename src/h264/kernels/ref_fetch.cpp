@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <utility>
 
 namespace zt
 {
@@ -39,61 +38,73 @@ void H264D_McEdgeInside(H264McEdgeRec& record, ptrdiff_t planeStride)
     record.nStride = planeStride;
 }
 
-/// Copies the area with every coordinate clamped into the plane.
-template <bool CrossesSide>
+// The copying functions move a Window of fixed width, which holds any area and fits any plane, rather than the area
+// itself. Beside a side edge they add as many repeats of the edge sample. Rows are clamped into the plane.
+
+const uint8_t* ClampedLine(const H264McEdgeRec& record, int row, ptrdiff_t planeStride)
+{
+    return record.pu8Base + std::clamp(record.stArea.y + row, 0, record.s32PlaneHeight - 1) * planeStride;
+}
+
+template <int Window, unsigned Side>
 void H264D_McEdgeCopy(H264McEdgeRec& record, ptrdiff_t planeStride)
 {
-    const H264Area area = record.stArea;
-    const int lastColumn = record.s32PlaneWidth - 1;
-    for (int row = 0; row < area.height; ++row)
+    const H264McEdgeRec wanted = record;
+    const int first = std::clamp(wanted.stArea.x, 0, wanted.s32PlaneWidth - Window);
+    uint8_t* const window = wanted.pu8Scratch + (Side == kEdgeLeft ? Window : 0);
+    for (int row = 0; row < wanted.stArea.height; ++row)
     {
-        const uint8_t* line = record.pu8Base + std::clamp(area.y + row, 0, record.s32PlaneHeight - 1) * planeStride;
-        uint8_t* copy = record.pu8Scratch + row * kMcScratchStride;
-        if constexpr (CrossesSide)
-        {
-            for (int column = 0; column < area.width; ++column)
-                copy[column] = line[std::clamp(area.x + column, 0, lastColumn)];
-        }
-        else
-        {
-            std::memcpy(copy, line + area.x, static_cast<size_t>(area.width));
-        }
+        const uint8_t* line = ClampedLine(wanted, row, planeStride) + first;
+        uint8_t* copy = window + row * kMcScratchStride;
+        std::memcpy(copy, line, Window);
+        if constexpr (Side == kEdgeLeft)
+            std::memset(copy - Window, line[0], Window);
+        if constexpr (Side == kEdgeRight)
+            std::memset(copy + Window, line[Window - 1], Window);
     }
-    record.pu8Src = record.pu8Scratch;
+    record.pu8Src = window + std::clamp(wanted.stArea.x - first, -Window, Window);
     record.nStride = kMcScratchStride;
 }
 
-/// Indexed by the edges crossed.
+/// Indexed by the edges crossed. No area is wide enough to cross both sides.
+template <int Window>
 constexpr auto g_apfnMcEdge = [] {
     std::array<void (*)(H264McEdgeRec&, ptrdiff_t), kEdgeCombinations> table{H264D_McEdgeInside};
     for (unsigned edges = 1; edges < table.size(); ++edges)
-        table[edges] = (edges & (kEdgeLeft | kEdgeRight)) != 0 ? H264D_McEdgeCopy<true> : H264D_McEdgeCopy<false>;
+        table[edges] = (edges & kEdgeLeft) != 0    ? H264D_McEdgeCopy<Window, kEdgeLeft>
+                       : (edges & kEdgeRight) != 0 ? H264D_McEdgeCopy<Window, kEdgeRight>
+                                                   : H264D_McEdgeCopy<Window, 0>;
     return table;
 }();
 
+// Areas are up to 21 and 9 samples wide, planes at least 32 and 16.
+constexpr int kLumaWindow = kMcScratchStride / 2;
+constexpr int kChromaWindow = 16;
+
+template <int Window>
 void FetchArea(H264McEdgeRec& record, ptrdiff_t planeStride)
 {
     const H264Area& area = record.stArea;
     const unsigned edges =
         (area.x < 0 ? kEdgeLeft : 0U) | (area.x + area.width > record.s32PlaneWidth ? kEdgeRight : 0U) |
         (area.y < 0 ? kEdgeTop : 0U) | (area.y + area.height > record.s32PlaneHeight ? kEdgeBottom : 0U);
-    g_apfnMcEdge[edges](record, planeStride);
+    g_apfnMcEdge<Window>[edges](record, planeStride);
 }
 
 void FetchLuma(H264ReconContext& context, const H264PictureView& reference, H264Area partition, H264Mv mv,
                H264McRequest& request)
 {
     // Only a direction with a fraction needs the filter's margins.
-    const int tapsX = (mv.s16X & 3) != 0 ? 1 : 0;
-    const int tapsY = (mv.s16Y & 3) != 0 ? 1 : 0;
-    const H264Area area = {partition.x + (mv.s16X >> 2) - tapsX * kLumaTapsBefore,
-                           partition.y + (mv.s16Y >> 2) - tapsY * kLumaTapsBefore,
+    const int tapsX = (mv.X() & 3) != 0 ? 1 : 0;
+    const int tapsY = (mv.Y() & 3) != 0 ? 1 : 0;
+    const H264Area area = {partition.x + (mv.X() >> 2) - tapsX * kLumaTapsBefore,
+                           partition.y + (mv.Y() >> 2) - tapsY * kLumaTapsBefore,
                            partition.width + tapsX * (kLumaTapsBefore + kLumaTapsAfter),
                            partition.height + tapsY * (kLumaTapsBefore + kLumaTapsAfter)};
 
     H264McEdgeRec record = {
         reference.stPlanes.pu8Y, context.s32Width, context.s32Height, area, context.au8McScratch[kPlaneY], nullptr, 0};
-    FetchArea(record, context.nStride);
+    FetchArea<kLumaWindow>(record, context.nStride);
     request.pu8SrcY = record.pu8Src + kLumaTapsBefore * (tapsY * record.nStride + tapsX);
     request.nLumaStride = record.nStride;
 }
@@ -101,7 +112,7 @@ void FetchLuma(H264ReconContext& context, const H264PictureView& reference, H264
 void FetchChroma(H264ReconContext& context, const H264PictureView& reference, H264Area partition, H264Mv mv,
                  H264McRequest& request)
 {
-    const H264Area area = {partition.x / 2 + (mv.s16X >> 3), partition.y / 2 + (ChromaMvY(context, reference, mv) >> 3),
+    const H264Area area = {partition.x / 2 + (mv.X() >> 3), partition.y / 2 + (ChromaMvY(context, reference, mv) >> 3),
                            partition.width / 2 + (request.s32ChromaDx != 0 ? 1 : 0),
                            partition.height / 2 + (request.s32ChromaDy != 0 ? 1 : 0)};
 
@@ -112,12 +123,12 @@ void FetchChroma(H264ReconContext& context, const H264PictureView& reference, H2
                             context.au8McScratch[kPlaneCb],
                             nullptr,
                             0};
-    FetchArea(record, context.nStride / 2);
+    FetchArea<kChromaWindow>(record, context.nStride / 2);
     request.pu8SrcCb = record.pu8Src;
 
     record.pu8Base = reference.stPlanes.pu8Cr;
     record.pu8Scratch = context.au8McScratch[kPlaneCr];
-    FetchArea(record, context.nStride / 2);
+    FetchArea<kChromaWindow>(record, context.nStride / 2);
     request.pu8SrcCr = record.pu8Src;
     request.nChromaStride = record.nStride;
 }

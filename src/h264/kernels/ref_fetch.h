@@ -24,7 +24,7 @@ constexpr int kLumaTapsAfter = 3;
 inline int ChromaMvY(const H264ReconContext& context, const H264PictureView& reference, H264Mv mv)
 {
     const int parityStep = static_cast<int>(context.stPicture.eStructure) - static_cast<int>(reference.eStructure);
-    return mv.s16Y + (context.u32FieldPic != 0 ? 2 * parityStep : 0);
+    return mv.Y() + (context.u32FieldPic != 0 ? 2 * parityStep : 0);
 }
 
 /// The general case of H264D_FetchRefBlock. Its copies last until the next call.
@@ -36,12 +36,12 @@ void H264D_FetchRefBlockAtEdge(H264ReconContext& context, const H264PictureView&
                                                        H264Area partition, H264Mv mv, H264McRequest& request)
 {
     const int chromaMvY = ChromaMvY(context, reference, mv);
-    request.s32ChromaDx = mv.s16X & 7;
+    request.s32ChromaDx = mv.X() & 7;
     request.s32ChromaDy = chromaMvY & 7;
 
     // Where the widest luma margins fit, so do those of chroma.
-    const int x = partition.x + (mv.s16X >> 2);
-    const int y = partition.y + (mv.s16Y >> 2);
+    const int x = partition.x + (mv.X() >> 2);
+    const int y = partition.y + (mv.Y() >> 2);
     const int roomRight = context.s32Width - (x + partition.width + kLumaTapsAfter);
     const int roomBelow = context.s32Height - (y + partition.height + kLumaTapsAfter);
     if (((x - kLumaTapsBefore) | (y - kLumaTapsBefore) | roomRight | roomBelow) < 0) [[unlikely]]

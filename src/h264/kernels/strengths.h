@@ -43,7 +43,7 @@ inline bool VectorsDiffer(H264Mv a, H264Mv b, uint32_t fieldPic)
     const auto apart = [](int difference, int limit) {
         return static_cast<unsigned>(difference + limit - 1) >= static_cast<unsigned>(2 * limit - 1);
     };
-    return apart(a.s16X - b.s16X, 4) || apart(a.s16Y - b.s16Y, 4 >> fieldPic);
+    return apart(a.X() - b.X(), 4) || apart(a.Y() - b.Y(), 4 >> fieldPic);
 }
 
 /// kBsMotion when two 4x4 blocks differ in their references or vectors, else kBsNone.

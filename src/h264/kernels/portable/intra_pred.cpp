@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace zt
 {
@@ -67,29 +68,29 @@ private:
 };
 
 template <int N, typename Prediction>
-void Reconstruct(uint8_t* block, const int16_t* residual, Prediction prediction)
+void Reconstruct(uint8_t* block, int16_t* residual, Prediction prediction)
 {
     for (int y = 0; y < N; ++y)
         for (int x = 0; x < N; ++x)
-            block[y * kWorkStride + x] = Clip1(prediction(x, y) + residual[ResidualIndex(x, y)]);
+            block[y * kWorkStride + x] = Clip1(prediction(x, y) + std::exchange(residual[ResidualIndex(x, y)], 0));
 }
 
 template <int N>
-void H264D_IntraPredNxN_Vertical_C(uint8_t* block, const int16_t* residual, uint32_t avail)
+void H264D_IntraPredNxN_Vertical_C(uint8_t* block, int16_t* residual, uint32_t avail)
 {
     const CReference<N> p(block, avail);
     Reconstruct<N>(block, residual, [&](int x, int) { return p.Top(x); });
 }
 
 template <int N>
-void H264D_IntraPredNxN_Horizontal_C(uint8_t* block, const int16_t* residual, uint32_t avail)
+void H264D_IntraPredNxN_Horizontal_C(uint8_t* block, int16_t* residual, uint32_t avail)
 {
     const CReference<N> p(block, avail);
     Reconstruct<N>(block, residual, [&](int, int y) { return p.Left(y); });
 }
 
 template <int N>
-void H264D_IntraPredNxN_DC_C(uint8_t* block, const int16_t* residual, uint32_t avail)
+void H264D_IntraPredNxN_DC_C(uint8_t* block, int16_t* residual, uint32_t avail)
 {
     const CReference<N> p(block, avail);
     int topSum = 0;
@@ -103,7 +104,7 @@ void H264D_IntraPredNxN_DC_C(uint8_t* block, const int16_t* residual, uint32_t a
 }
 
 template <int N>
-void H264D_IntraPredNxN_DiagDownLeft_C(uint8_t* block, const int16_t* residual, uint32_t avail)
+void H264D_IntraPredNxN_DiagDownLeft_C(uint8_t* block, int16_t* residual, uint32_t avail)
 {
     const CReference<N> p(block, avail);
     Reconstruct<N>(block, residual, [&](int x, int y) { return p.SmoothTop(x + y + 1); });
@@ -112,14 +113,14 @@ void H264D_IntraPredNxN_DiagDownLeft_C(uint8_t* block, const int16_t* residual, 
 // The three modes that lean on the corner sample take it for granted.
 
 template <int N>
-void H264D_IntraPredNxN_DiagDownRight_C(uint8_t* block, const int16_t* residual, uint32_t avail)
+void H264D_IntraPredNxN_DiagDownRight_C(uint8_t* block, int16_t* residual, uint32_t avail)
 {
     const CReference<N> p(block, avail | kAvailTopLeft);
     Reconstruct<N>(block, residual, [&](int x, int y) { return p.SmoothTop(x - y - 1); });
 }
 
 template <int N>
-void H264D_IntraPredNxN_VerticalRight_C(uint8_t* block, const int16_t* residual, uint32_t avail)
+void H264D_IntraPredNxN_VerticalRight_C(uint8_t* block, int16_t* residual, uint32_t avail)
 {
     const CReference<N> p(block, avail | kAvailTopLeft);
     Reconstruct<N>(block, residual, [&](int x, int y) {
@@ -131,7 +132,7 @@ void H264D_IntraPredNxN_VerticalRight_C(uint8_t* block, const int16_t* residual,
 }
 
 template <int N>
-void H264D_IntraPredNxN_HorizontalDown_C(uint8_t* block, const int16_t* residual, uint32_t avail)
+void H264D_IntraPredNxN_HorizontalDown_C(uint8_t* block, int16_t* residual, uint32_t avail)
 {
     const CReference<N> p(block, avail | kAvailTopLeft);
     Reconstruct<N>(block, residual, [&](int x, int y) {
@@ -143,7 +144,7 @@ void H264D_IntraPredNxN_HorizontalDown_C(uint8_t* block, const int16_t* residual
 }
 
 template <int N>
-void H264D_IntraPredNxN_VerticalLeft_C(uint8_t* block, const int16_t* residual, uint32_t avail)
+void H264D_IntraPredNxN_VerticalLeft_C(uint8_t* block, int16_t* residual, uint32_t avail)
 {
     const CReference<N> p(block, avail);
     Reconstruct<N>(block, residual, [&](int x, int y) {
@@ -153,7 +154,7 @@ void H264D_IntraPredNxN_VerticalLeft_C(uint8_t* block, const int16_t* residual, 
 }
 
 template <int N>
-void H264D_IntraPredNxN_HorizontalUp_C(uint8_t* block, const int16_t* residual, uint32_t avail)
+void H264D_IntraPredNxN_HorizontalUp_C(uint8_t* block, int16_t* residual, uint32_t avail)
 {
     const CReference<N> p(block, avail);
     Reconstruct<N>(block, residual, [&](int x, int y) {
@@ -167,19 +168,19 @@ void H264D_IntraPredNxN_HorizontalUp_C(uint8_t* block, const int16_t* residual, 
 // The modes that span a macroblock: N is 16 for luma and 8 for chroma.
 
 template <int N>
-void H264D_IntraPredMb_Vertical_C(uint8_t* block, const int16_t* residual, uint32_t /*avail*/)
+void H264D_IntraPredMb_Vertical_C(uint8_t* block, int16_t* residual, uint32_t /*avail*/)
 {
     Reconstruct<N>(block, residual, [&](int x, int) { return block[x - kWorkStride]; });
 }
 
 template <int N>
-void H264D_IntraPredMb_Horizontal_C(uint8_t* block, const int16_t* residual, uint32_t /*avail*/)
+void H264D_IntraPredMb_Horizontal_C(uint8_t* block, int16_t* residual, uint32_t /*avail*/)
 {
     Reconstruct<N>(block, residual, [&](int, int y) { return block[y * kWorkStride - 1]; });
 }
 
 template <int N>
-void H264D_IntraPredMb_Plane_C(uint8_t* block, const int16_t* residual, uint32_t /*avail*/)
+void H264D_IntraPredMb_Plane_C(uint8_t* block, int16_t* residual, uint32_t /*avail*/)
 {
     const IntraPlane plane = FitIntraPlane<N>(block);
     Reconstruct<N>(block, residual, [&](int x, int y) {
@@ -195,12 +196,12 @@ int MbDc(const uint8_t* block, int x, int y, uint32_t avail)
     return IntraDc<N>(std::accumulate(top, top + N, 0), LeftSum<N>(block + y * kWorkStride), avail);
 }
 
-void H264D_IntraPred16x16_DC_C(uint8_t* block, const int16_t* residual, uint32_t avail)
+void H264D_IntraPred16x16_DC_C(uint8_t* block, int16_t* residual, uint32_t avail)
 {
     Reconstruct<kMbSize>(block, residual, [dc = MbDc<kMbSize>(block, 0, 0, avail)](int, int) { return dc; });
 }
 
-void H264D_IntraPredChroma_DC_C(uint8_t* block, const int16_t* residual, uint32_t avail)
+void H264D_IntraPredChroma_DC_C(uint8_t* block, int16_t* residual, uint32_t avail)
 {
     int dc[2][2];
     for (int row = 0; row < 2; ++row)

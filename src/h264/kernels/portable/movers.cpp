@@ -78,4 +78,7 @@ void H264D_StoreMbChroma_C(uint8_t* cb, uint8_t* cr, const uint8_t* workCb, cons
     CopyBlock<kMbChromaSize, kMbChromaSize>(workCr, kWorkStride, cr, stride);
 }
 
+/// The processors that need this set have no instruction for it.
+void H264D_Prefetch_C(const uint8_t* /*luma*/, ptrdiff_t /*stride*/, const uint8_t* /*cb*/, const uint8_t* /*cr*/) {}
+
 } // namespace zt

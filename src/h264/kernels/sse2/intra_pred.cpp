@@ -106,31 +106,32 @@ CornerRuns LoadCornerRuns(const uint8_t* block, uint32_t avail)
 
 /// Adds the residual to the rows that `prediction(y)` gives as bytes, y being a compile-time constant.
 template <int N, typename Prediction>
-void Reconstruct(uint8_t* block, const int16_t* residual, Prediction prediction)
+void Reconstruct(uint8_t* block, int16_t* residual, Prediction prediction)
 {
     Unroll<N / 2>([&](auto pair) {
         constexpr int kY = 2 * pair;
         const Vec upper = prediction(std::integral_constant<int, kY>());
         const Vec lower = prediction(std::integral_constant<int, kY + 1>());
-        const int16_t* first = residual + ResidualIndex(0, kY);
-        const int16_t* second = first + kResidualStride;
+        int16_t* first = residual + ResidualIndex(0, kY);
+        int16_t* second = first + kResidualStride;
         uint8_t* row = block + kY * kWorkStride;
         if constexpr (N == 4)
         {
             const Vec sum = Add(WidenLow(_mm_unpacklo_epi32(upper, lower)), LoadPair<8>(first, second));
+            StorePair<8>(first, second, _mm_setzero_si128());
             StorePair<4>(row, row + kWorkStride, _mm_packus_epi16(sum, sum));
         }
         else if constexpr (N == 8)
         {
             StorePair<8>(
                 row, row + kWorkStride,
-                _mm_packus_epi16(Add(WidenLow(upper), LoadAligned(first)), Add(WidenLow(lower), LoadAligned(second))));
+                _mm_packus_epi16(Add(WidenLow(upper), TakeWords(first)), Add(WidenLow(lower), TakeWords(second))));
         }
         else
         {
-            const auto sum = [](Vec samples, const int16_t* left) {
-                return _mm_packus_epi16(Add(WidenLow(samples), LoadAligned(left)),
-                                        Add(WidenHigh(samples), LoadAligned(left + kResidualBlockSize)));
+            const auto sum = [](Vec samples, int16_t* left) {
+                return _mm_packus_epi16(Add(WidenLow(samples), TakeWords(left)),
+                                        Add(WidenHigh(samples), TakeWords(left + kResidualBlockSize)));
             };
             StoreAligned(row, sum(upper, first));
             StoreAligned(row + kWorkStride, sum(lower, second));
@@ -147,21 +148,21 @@ Vec Repeat(Vec run)
 }
 
 template <int N>
-[[gnu::flatten]] void H264D_IntraPredNxN_Vertical_SSE2(uint8_t* block, const int16_t* residual, uint32_t avail)
+[[gnu::flatten]] void H264D_IntraPredNxN_Vertical_SSE2(uint8_t* block, int16_t* residual, uint32_t avail)
 {
     const Vec top = N == 4 ? Load<4>(block - kWorkStride) : TopRun<N>(block, avail);
     Reconstruct<N>(block, residual, [&](auto) { return top; });
 }
 
 template <int N>
-[[gnu::flatten]] void H264D_IntraPredNxN_Horizontal_SSE2(uint8_t* block, const int16_t* residual, uint32_t avail)
+[[gnu::flatten]] void H264D_IntraPredNxN_Horizontal_SSE2(uint8_t* block, int16_t* residual, uint32_t avail)
 {
     const Vec left = LeftRun<N>(block, avail);
     Reconstruct<N>(block, residual, [&](auto y) { return Repeat<y>(left); });
 }
 
 template <int N>
-[[gnu::flatten]] void H264D_IntraPredNxN_DC_SSE2(uint8_t* block, const int16_t* residual, uint32_t avail)
+[[gnu::flatten]] void H264D_IntraPredNxN_DC_SSE2(uint8_t* block, int16_t* residual, uint32_t avail)
 {
     const Vec top = N == 4 ? Load<4>(block - kWorkStride) : TopRun<N>(block, avail);
     const Vec dc = Bytes(IntraDc<N>(Total<N>(top), Total<N>(LeftRun<N>(block, avail)), avail));
@@ -169,7 +170,7 @@ template <int N>
 }
 
 template <int N>
-[[gnu::flatten]] void H264D_IntraPredNxN_DiagDownLeft_SSE2(uint8_t* block, const int16_t* residual, uint32_t avail)
+[[gnu::flatten]] void H264D_IntraPredNxN_DiagDownLeft_SSE2(uint8_t* block, int16_t* residual, uint32_t avail)
 {
     const Vec top = TopRun<N>(block, avail);
     const Vec next = Successors<2 * N>(top);
@@ -178,14 +179,14 @@ template <int N>
 }
 
 template <int N>
-[[gnu::flatten]] void H264D_IntraPredNxN_DiagDownRight_SSE2(uint8_t* block, const int16_t* residual, uint32_t avail)
+[[gnu::flatten]] void H264D_IntraPredNxN_DiagDownRight_SSE2(uint8_t* block, int16_t* residual, uint32_t avail)
 {
     const Vec threes = LoadCornerRuns<N>(block, avail).threes;
     Reconstruct<N>(block, residual, [&](auto y) { return From<N - 1 - y>(threes); });
 }
 
 template <int N>
-[[gnu::flatten]] void H264D_IntraPredNxN_VerticalRight_SSE2(uint8_t* block, const int16_t* residual, uint32_t avail)
+[[gnu::flatten]] void H264D_IntraPredNxN_VerticalRight_SSE2(uint8_t* block, int16_t* residual, uint32_t avail)
 {
     // Every second row moves one sample to the right, and takes in every second sample from the left side.
     const CornerRuns runs = LoadCornerRuns<N>(block, avail);
@@ -196,7 +197,7 @@ template <int N>
 }
 
 template <int N>
-[[gnu::flatten]] void H264D_IntraPredNxN_HorizontalDown_SSE2(uint8_t* block, const int16_t* residual, uint32_t avail)
+[[gnu::flatten]] void H264D_IntraPredNxN_HorizontalDown_SSE2(uint8_t* block, int16_t* residual, uint32_t avail)
 {
     const CornerRuns runs = LoadCornerRuns<N>(block, avail);
     const Vec lowerRows = _mm_unpacklo_epi8(runs.twos, runs.threes);
@@ -206,7 +207,7 @@ template <int N>
 }
 
 template <int N>
-[[gnu::flatten]] void H264D_IntraPredNxN_VerticalLeft_SSE2(uint8_t* block, const int16_t* residual, uint32_t avail)
+[[gnu::flatten]] void H264D_IntraPredNxN_VerticalLeft_SSE2(uint8_t* block, int16_t* residual, uint32_t avail)
 {
     const Vec top = TopRun<N>(block, avail);
     const Vec twos = _mm_avg_epu8(top, From<1>(top));
@@ -215,7 +216,7 @@ template <int N>
 }
 
 template <int N>
-[[gnu::flatten]] void H264D_IntraPredNxN_HorizontalUp_SSE2(uint8_t* block, const int16_t* residual, uint32_t avail)
+[[gnu::flatten]] void H264D_IntraPredNxN_HorizontalUp_SSE2(uint8_t* block, int16_t* residual, uint32_t avail)
 {
     const Vec run = LeftRun<N>(block, avail);
     const Vec left = Join<N>(run, Repeat<N - 1>(run));
@@ -229,20 +230,20 @@ template <int N>
 // The modes that span a macroblock: N is 16 for luma and 8 for chroma.
 
 template <int N>
-[[gnu::flatten]] void H264D_IntraPredMb_Vertical_SSE2(uint8_t* block, const int16_t* residual, uint32_t /*avail*/)
+[[gnu::flatten]] void H264D_IntraPredMb_Vertical_SSE2(uint8_t* block, int16_t* residual, uint32_t /*avail*/)
 {
     const Vec top = Load<N>(block - kWorkStride);
     Reconstruct<N>(block, residual, [&](auto) { return top; });
 }
 
 template <int N>
-[[gnu::flatten]] void H264D_IntraPredMb_Horizontal_SSE2(uint8_t* block, const int16_t* residual, uint32_t /*avail*/)
+[[gnu::flatten]] void H264D_IntraPredMb_Horizontal_SSE2(uint8_t* block, int16_t* residual, uint32_t /*avail*/)
 {
     Reconstruct<N>(block, residual, [&](int y) { return Bytes(block[y * kWorkStride - 1]); });
 }
 
 template <int N>
-[[gnu::flatten]] void H264D_IntraPredMb_Plane_SSE2(uint8_t* block, const int16_t* residual, uint32_t /*avail*/)
+[[gnu::flatten]] void H264D_IntraPredMb_Plane_SSE2(uint8_t* block, int16_t* residual, uint32_t /*avail*/)
 {
     const IntraPlane plane = FitIntraPlane<N>(block);
     const Vec toRightHalf = Words(8 * plane.stepX);
@@ -256,7 +257,7 @@ template <int N>
     });
 }
 
-[[gnu::flatten]] void H264D_IntraPred16x16_DC_SSE2(uint8_t* block, const int16_t* residual, uint32_t avail)
+[[gnu::flatten]] void H264D_IntraPred16x16_DC_SSE2(uint8_t* block, int16_t* residual, uint32_t avail)
 {
     const Vec top = LoadAligned(block - kWorkStride);
     const int topSum = Total<8>(top) + Total<8>(From<8>(top));
@@ -264,7 +265,7 @@ template <int N>
     Reconstruct<kMbSize>(block, residual, [&](auto) { return dc; });
 }
 
-[[gnu::flatten]] void H264D_IntraPredChroma_DC_SSE2(uint8_t* block, const int16_t* residual, uint32_t avail)
+[[gnu::flatten]] void H264D_IntraPredChroma_DC_SSE2(uint8_t* block, int16_t* residual, uint32_t avail)
 {
     const auto quarter = [&](int column, int row) {
         const int topSum = Total<4>(Load<4>(block - kWorkStride + 4 * column));

@@ -34,6 +34,8 @@ void H264D_StoreRows3x16_SSE2(uint8_t* destination, ptrdiff_t stride, const uint
 void H264D_StoreMbLuma_SSE2(uint8_t* destination, const uint8_t* work, ptrdiff_t stride);
 void H264D_StoreMbChroma_SSE2(uint8_t* cb, uint8_t* cr, const uint8_t* workCb, const uint8_t* workCr, ptrdiff_t stride);
 
+void H264D_Prefetch_SSE2(const uint8_t* luma, ptrdiff_t stride, const uint8_t* cb, const uint8_t* cr);
+
 extern const H264IntraNxNKernels g_apfnIntraPred4x4_SSE2;
 extern const H264IntraNxNKernels g_apfnIntraPred8x8_SSE2;
 extern const H264IntraMbKernels g_apfnIntraPred16x16_SSE2;

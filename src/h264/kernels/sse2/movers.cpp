@@ -111,4 +111,10 @@ void H264D_StoreMbChroma_SSE2(uint8_t* cb, uint8_t* cr, const uint8_t* workCb, c
     CopyBlock<kMbChromaSize, kMbChromaSize>(workCr, kWorkStride, cr, stride);
 }
 
+void H264D_Prefetch_SSE2(const uint8_t* luma, ptrdiff_t stride, const uint8_t* cb, const uint8_t* cr)
+{
+    for (const uint8_t* line : {luma, luma + stride, luma + 2 * stride, luma + 3 * stride, cb, cr})
+        _mm_prefetch(line, _MM_HINT_T1);
+}
+
 } // namespace zt
