@@ -191,16 +191,32 @@ ZT_API uint32_t ZT_CALL ZT_PLAYER_SetPlayeDirection(PlayerHandle handle, uint32_
  * Starts writing the live video to a file, replacing one that exists. Allowed in PLAY_STATE_STREAM while no recording
  * runs.
  *
- * An ASF recording begins at the next key frame, the others at the next frame. A recording that cannot go on (a full
- * disk, an AVI file at 4 GiB) is finished as a readable file and reported as RECORD_STOPPED.
+ * An ASF recording begins at the next key frame and keeps the pushed times; the others begin at the next frame, and AVI
+ * plays at the given frame rate. Every frame is in the file when its push returns, so a recording that is never
+ * stopped still plays. One that cannot go on (a failed write, no more than 500 MiB free, an AVI file at 4 GiB) is
+ * finished as a readable file and reported as RECORD_STOPPED.
+ *
+ * The two records describe the streams in the file. ASF takes H.264 or Motion-JPEG at 1 to 30 frames per second and,
+ * where audio is declared, a consistent G.711, G.726, AMR-NB or PCM record, which the default AudioFormat is not. A
+ * refused format leaves an existing file as it is.
  *
  * @param format   a RecordFormat
  * @param streams  a RecordStreams
+ * @retval ERR_NULL_POINTER      the AVI or raw file cannot be created
+ * @retval ERR_FILE_ACCESS       the ASF file exists and is write-protected
+ * @retval ERR_CONTAINER_FAILED  the ASF file cannot be created
  */
 ZT_API uint32_t ZT_CALL ZT_PLAYER_StartRecord(PlayerHandle handle, const char* path, uint32_t format, uint32_t streams,
                                               VideoInfo video, AudioFormat audio);
 
-/** Finishes and closes the recording. Allowed in PLAY_STATE_STREAM while a recording runs. */
+/**
+ * Finishes and closes the recording. Allowed in PLAY_STATE_STREAM while a recording runs.
+ *
+ * The recording is over even when the disk fails; the file then keeps its frames, but may lack its index.
+ *
+ * @retval ERR_OPERATE_FAILED  the AVI or raw file could not be finished
+ * @retval ERR_FRAME_FAILED    the ASF file could not be finished
+ */
 ZT_API uint32_t ZT_CALL ZT_PLAYER_StopRecord(PlayerHandle handle);
 
 /**

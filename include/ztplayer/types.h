@@ -41,8 +41,8 @@ typedef enum RecordState
 {
     RECORD_STOPPED = 0,    /**< No recording runs; also reported when a recording had to end by itself. */
     RECORD_RUNNING = 1,    /**< A recording runs. */
-    RECORD_SIZE_LIMIT = 2, /**< A warning, repeated: the recording has passed its size limit. It goes on. */
-    RECORD_DISK_LOW = 3    /**< Free disk space is low. */
+    RECORD_SIZE_LIMIT = 2, /**< With every frame once 1.8 GiB of video are recorded. The recording goes on. */
+    RECORD_DISK_LOW = 3    /**< With every 100th frame while no more than 1 GiB is free. The recording goes on. */
 } RecordState;
 
 /** The values of EVENT_TALK_STATE. */

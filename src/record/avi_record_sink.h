@@ -1,8 +1,8 @@
 #pragma once
 
-#include <memory>
 #include <string>
 
+#include "base/handle.h"
 #include "record/avi_writer.h"
 #include "record/record_sink.h"
 
@@ -28,7 +28,7 @@ private:
     std::string m_path;
     ContainerVideoInfo m_video;
     ContainerAudioInfo m_audio;
-    std::unique_ptr<AviWriterContext, decltype(&AVIW_Close)> m_writer{nullptr, AVIW_Close};
+    Handle<AviWriterContext, AVIW_Close> m_writer;
 };
 
 } // namespace zt

@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "base/snap_picture.h"
 #include "ztplayer/types.h"
 
 namespace zt::test
@@ -56,6 +57,11 @@ struct TestPicture
     {
         return {y.data(),         u.data(), v.data(),          uint32_t(width),
                 uint32_t(height), flag,     uint32_t(strideY), uint32_t(strideUV)};
+    }
+
+    SnapPicture AsSnapshot()
+    {
+        return {y.data(), uint32_t(strideY), u.data(), v.data(), uint32_t(strideUV), uint32_t(width), uint32_t(height)};
     }
 
     int32_t width;
