@@ -1,6 +1,10 @@
 #pragma once
 
+// ALSA declares snd_lib_error_set_local outside its own extern "C" block.
+extern "C"
+{
 #include <alsa/asoundlib.h>
+}
 
 namespace zt
 {
