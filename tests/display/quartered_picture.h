@@ -32,10 +32,10 @@ inline TestPicture QuarteredPicture(int32_t width, int32_t height)
 
 /// Whether the window shows a quartered picture in the given place, to its very edges, and black around it. The seams
 /// between the quarters are the scaler's business.
-inline testing::AssertionResult ShowsQuarters(const CTestWindow& window, int32_t windowWidth, const Rect& place)
+inline testing::AssertionResult ShowsQuarters(const CTestWindow& window, int32_t windowWidth, const Rect& place,
+                                              int tolerance = 2)
 {
     constexpr int32_t kSeam = 8;
-    constexpr int kTolerance = 8; // Five bits to a channel.
 
     const std::vector<uint32_t> pixels = window.Read();
     for (int32_t index = 0; index < int32_t(pixels.size()); ++index)
@@ -49,7 +49,7 @@ inline testing::AssertionResult ShowsQuarters(const CTestWindow& window, int32_t
         const uint32_t expected = inside ? kQuarters[2 * y / place.height][2 * x / place.width].rgb : 0;
         for (const int shift : {0, 8, 16})
         {
-            if (std::abs(uint8_t(pixels[index] >> shift) - uint8_t(expected >> shift)) > kTolerance)
+            if (std::abs(uint8_t(pixels[index] >> shift) - uint8_t(expected >> shift)) > tolerance)
                 return testing::AssertionFailure() << (testing::Message() << "at " << x << ", " << y << ": " << std::hex
                                                                           << pixels[index] << ", not " << expected);
         }

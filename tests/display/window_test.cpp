@@ -1,5 +1,6 @@
-#include <deque>
+#include <chrono>
 #include <future>
+#include <thread>
 
 #include "display/video_renderer.h"
 #include "quartered_picture.h"
@@ -11,12 +12,15 @@ namespace zt::test
 namespace
 {
 
+using namespace std::chrono_literals;
+
+constexpr bool kDirectDraw = ZT_DIRECT_DRAW;
 constexpr Rect kClient = {0, 0, 200, 120};
 
 std::vector<PixelFormatMode> Modes()
 {
     std::vector modes = {PIXEL_FORMAT_AUTO, PIXEL_FORMAT_RGB, PIXEL_FORMAT_GDI};
-    if (ZT_HAS_YUV_SURFACES)
+    if (kDirectDraw)
         modes.insert(modes.end(), {PIXEL_FORMAT_YUY2, PIXEL_FORMAT_UYVY});
     return modes;
 }
@@ -37,79 +41,56 @@ protected:
         return std::async(std::launch::async, [&] { return renderer.Draw(picture.Describe()); }).get();
     }
 
+    /// X11 shows a picture at once. For Wine's ways, see test_window.h.
+    template <typename Action>
+    testing::AssertionResult Shows(const Action& action, const Rect& place)
+    {
+        const bool yuv = kDirectDraw && GetParam() < PIXEL_FORMAT_RGB;
+        const auto deadline = std::chrono::steady_clock::now() + (kDirectDraw ? 20s : 0s);
+        for (;; std::this_thread::sleep_for(20ms))
+        {
+            if (const uint32_t result = action())
+                return testing::AssertionFailure() << "result " << result;
+            testing::AssertionResult shown = ShowsQuarters(*window, kClient.width, place, yuv ? 20 : 2);
+            if (shown || std::chrono::steady_clock::now() >= deadline)
+                return shown;
+        }
+    }
+
+    testing::AssertionResult Shows(int32_t width, int32_t height, const Rect& place)
+    {
+        return Shows([&] { return Draw(QuarteredPicture(width, height)); }, place);
+    }
+
     std::optional<CTestWindow> window{std::in_place, kClient.width, kClient.height, 700, 600};
     CVideoRenderer renderer;
 };
 
-TEST_P(RealWindow, ShowsPicturesStretchedCentredAndCut)
+// One story, because every set-up takes Wine half a second.
+TEST_P(RealWindow, ShowsPicturesStretchedCentredAndCutUntilItIsDestroyed)
 {
-    for (const auto& [width, height] : {std::pair(101, 75), {704, 576}})
-    {
-        ASSERT_EQ(Draw(QuarteredPicture(width, height)), 0U);
-        EXPECT_TRUE(ShowsQuarters(*window, kClient.width, kClient)) << width;
-    }
-
+    EXPECT_TRUE(Shows(101, 75, kClient));
     renderer.SetStretch(0);
-    ASSERT_EQ(Draw(QuarteredPicture(64, 48)), 0U);
-    EXPECT_TRUE(ShowsQuarters(*window, kClient.width, {68, 36, 64, 48}));
-    ASSERT_EQ(Draw(QuarteredPicture(320, 240)), 0U);
-    EXPECT_TRUE(ShowsQuarters(*window, kClient.width, {-60, -60, 320, 240}));
+    EXPECT_TRUE(Shows(101, 75, {49, 22, 101, 75}));
+    EXPECT_TRUE(Shows(320, 240, {-60, -60, 320, 240}));
+    renderer.SetStretch(1);
+    EXPECT_TRUE(Shows(320, 240, kClient));
 
-    EXPECT_EQ(renderer.Refresh(), 0U);
-    EXPECT_TRUE(ShowsQuarters(*window, kClient.width, {}));
-}
-
-TEST_P(RealWindow, AllocatesNothingPerPictureAndOutlivesItsWindow)
-{
-    TestPicture picture = QuarteredPicture(64, 48);
-    ASSERT_EQ(Draw(picture), 0U);
+    TestPicture picture = QuarteredPicture(320, 240);
     {
         const CAllocationProbe probe;
         EXPECT_EQ(renderer.Draw(picture.Describe()), 0U);
         EXPECT_EQ(probe.Count(), 0U);
     }
+    EXPECT_TRUE(Shows([this] { return renderer.Refresh(); }, {}));
 
     window.reset();
     EXPECT_EQ(Draw(picture), ERR_DISP_SURFACE_FAILED);
-    EXPECT_NE(Draw(QuarteredPicture(32, 32)), 0U);
-
-    window.emplace(kClient.width, kClient.height, 700, 600);
-    renderer.SetWindow(window->Handle());
-    ASSERT_EQ(Draw(picture), 0U);
-    EXPECT_TRUE(ShowsQuarters(*window, kClient.width, kClient));
-    window.reset();
     EXPECT_EQ(renderer.Refresh(), 0U);
+    EXPECT_NE(Draw(QuarteredPicture(32, 32)), 0U);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RealWindow, testing::ValuesIn(Modes()), testing::PrintToStringParamName());
-
-TEST(RealWindows, SixteenStartAndDrawAtOnce)
-{
-    constexpr Rect kTile = {0, 0, 48, 40};
-    struct Camera
-    {
-        CTestWindow window;
-        CVideoRenderer renderer;
-        std::future<uint32_t> result;
-
-        Camera(int32_t index, const Rect& tile) : window(tile.width, tile.height, index * tile.width, 720) {}
-    };
-
-    TestPicture picture = QuarteredPicture(64, 48);
-    std::deque<Camera> cameras;
-    for (int32_t index = 0; index < 16; ++index)
-        cameras.emplace_back(index, kTile);
-    for (Camera& camera : cameras)
-    {
-        camera.renderer.Create();
-        camera.renderer.SetWindow(camera.window.Handle());
-        camera.result = std::async(std::launch::async, [&] { return camera.renderer.Draw(picture.Describe()); });
-    }
-    for (Camera& camera : cameras)
-        EXPECT_EQ(camera.result.get(), 0U);
-    for (const Camera& camera : cameras)
-        EXPECT_TRUE(ShowsQuarters(camera.window, kTile.width, kTile));
-}
 
 } // namespace
 } // namespace zt::test

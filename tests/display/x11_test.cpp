@@ -1,8 +1,10 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "display/video_renderer.h"
 #include "quartered_picture.h"
@@ -69,7 +71,7 @@ TEST(X11, DrawsOnLesserServersAndSurvivesTheirEnd)
         renderer.Create();
         renderer.SetWindow(window.Handle());
         ASSERT_EQ(renderer.Draw(picture.Describe()), 0U);
-        EXPECT_TRUE(ShowsQuarters(window, kClient.width, kClient));
+        EXPECT_TRUE(ShowsQuarters(window, kClient.width, kClient, /*five bits to a channel*/ 8));
 
         server.Stop();
         EXPECT_EQ(renderer.Draw(picture.Describe()), ERR_DISP_SURFACE_FAILED);
@@ -78,6 +80,37 @@ TEST(X11, DrawsOnLesserServersAndSurvivesTheirEnd)
         renderer.SetWindow(window.Handle());
         EXPECT_EQ(renderer.Draw(picture.Describe()), ERR_DISP_DDRAW_CREATE);
     }
+}
+
+TEST(X11, SixtyFourDisplaysStartAndDrawAtOnce)
+{
+    constexpr Rect kTile = {0, 0, 48, 40};
+    struct Camera
+    {
+        CTestWindow window;
+        CVideoRenderer renderer;
+        std::future<uint32_t> result;
+
+        Camera(int32_t index, const Rect& tile)
+            : window(tile.width, tile.height, index % 8 * tile.width, index / 8 * tile.height)
+        {
+        }
+    };
+
+    TestPicture picture = QuarteredPicture(64, 48);
+    std::deque<Camera> cameras;
+    for (int32_t index = 0; index < 64; ++index)
+        cameras.emplace_back(index, kTile);
+    for (Camera& camera : cameras)
+    {
+        camera.renderer.Create();
+        camera.renderer.SetWindow(camera.window.Handle());
+        camera.result = std::async(std::launch::async, [&] { return camera.renderer.Draw(picture.Describe()); });
+    }
+    for (Camera& camera : cameras)
+        EXPECT_EQ(camera.result.get(), 0U);
+    for (const Camera& camera : cameras)
+        EXPECT_TRUE(ShowsQuarters(camera.window, kTile.width, kTile));
 }
 
 TEST(X11, AThousandDisplaysLeaveNothingBehind)

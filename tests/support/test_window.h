@@ -1,8 +1,11 @@
 /** @file
  * A real window for tests and benchmarks, in C or C++. Link zt_test_window.
  *
- * It has no frame, never paints itself and runs no message loop, like the window of a host that is busy. One thread
- * makes, reads and destroys it.
+ * It is black, has no frame and handles messages only when it is read, like the window of a busy host. One
+ * thread makes, reads and destroys it.
+ *
+ * Wine shows DirectDraw's pictures a little late, and only those drawn after the first read that follows the set-up:
+ * keep drawing and reading until the picture is there. It also takes YUV for full range, which is up to 20 levels off.
  */
 #ifndef ZT_TEST_WINDOW_H
 #define ZT_TEST_WINDOW_H

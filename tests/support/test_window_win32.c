@@ -4,16 +4,23 @@
 
 /* A TestWindow is its HWND. */
 
-TestWindow* TestWindow_Create(int left, int top, int width, int height)
+static void HandleMessages(void)
 {
-    const WNDCLASSA windowClass = {.lpfnWndProc = DefWindowProcA, .lpszClassName = "ZTTestWindow"};
-    RegisterClassA(&windowClass); /* Fails from the second window on. */
-    HWND window = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, windowClass.lpszClassName, "",
-                                  WS_POPUP | WS_VISIBLE, left, top, width, height, NULL, NULL, NULL, NULL);
-
     MSG message;
     while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE))
         DispatchMessageA(&message);
+}
+
+TestWindow* TestWindow_Create(int left, int top, int width, int height)
+{
+    const WNDCLASSA windowClass = {
+        .lpfnWndProc = DefWindowProcA, .hbrBackground = GetStockObject(BLACK_BRUSH), .lpszClassName = "ZTTestWindow"};
+    RegisterClassA(&windowClass); /* Fails from the second window on. */
+    HWND window = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, windowClass.lpszClassName, "", WS_POPUP, left, top,
+                                  width, height, NULL, NULL, NULL, NULL);
+    /* Wine would hand an active window to the window manager, and wait seconds for one that is not there. */
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    HandleMessages();
     return (TestWindow*)window;
 }
 
@@ -29,6 +36,7 @@ void* TestWindow_Handle(const TestWindow* window)
 
 int TestWindow_Read(TestWindow* window, uint32_t* pixels)
 {
+    HandleMessages();
     RECT client;
     if (!GetClientRect((HWND)window, &client))
         return 0;

@@ -29,7 +29,7 @@ TestWindow* TestWindow_Create(int left, int top, int width, int height)
 
     /* With a backing store the window keeps its pixels under those of tests that run beside it. */
     const xcb_screen_t* const screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    const uint32_t values[] = {screen->white_pixel, XCB_BACKING_STORE_ALWAYS, 1};
+    const uint32_t values[] = {screen->black_pixel, XCB_BACKING_STORE_ALWAYS, 1};
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, window->id, screen->root, left, top, width, height, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
                       XCB_CW_BACK_PIXEL | XCB_CW_BACKING_STORE | XCB_CW_OVERRIDE_REDIRECT, values);

@@ -56,8 +56,8 @@ bool FillWithZero(IDirectDrawSurface7& surface, DWORD flags)
 class CDirectDrawSurface final : public ISurface
 {
 public:
-    CDirectDrawSurface(ComPtr<IDirectDrawSurface7> surface, IDirectDrawSurface7& primary, const RECT& picture)
-        : m_surface(std::move(surface)), m_primary(primary), m_picture(picture)
+    CDirectDrawSurface(ComPtr<IDirectDrawSurface7> surface, IDirectDrawSurface7& primary)
+        : m_surface(std::move(surface)), m_primary(primary)
     {
     }
 
@@ -76,7 +76,7 @@ public:
     bool Blit(const Rect& destination) override
     {
         RECT edges = ToEdges(destination);
-        return SUCCEEDED(m_primary.Blt(&edges, m_surface.get(), &m_picture, DDBLT_WAIT, nullptr));
+        return SUCCEEDED(m_primary.Blt(&edges, m_surface.get(), nullptr, DDBLT_WAIT, nullptr));
     }
 
     void Restore() override { m_surface->Restore(); }
@@ -84,7 +84,6 @@ public:
 private:
     ComPtr<IDirectDrawSurface7> m_surface;
     IDirectDrawSurface7& m_primary;
-    RECT m_picture;
 };
 
 /// The primary surface is the whole screen, and a clipper confines it to the window.
@@ -147,7 +146,7 @@ public:
         const bool rgb = format == SurfaceFormat::Screen;
         auto wanted = EmptyRecord<DDSURFACEDESC2>();
         wanted.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT;
-        wanted.dwWidth = rgb ? width : width + width % 2;
+        wanted.dwWidth = rgb ? width : width + width % 2; // Drivers take YUV in whole pairs only, in blits too.
         wanted.dwHeight = height;
         wanted.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
         wanted.ddpfPixelFormat = rgb ? m_screenFormat : YuvFormat(format);
@@ -155,7 +154,7 @@ public:
         ComPtr<IDirectDrawSurface7> surface = Create(wanted);
         if (!surface)
             return nullptr;
-        return std::make_unique<CDirectDrawSurface>(std::move(surface), *m_primary, RECT{0, 0, width, height});
+        return std::make_unique<CDirectDrawSurface>(std::move(surface), *m_primary);
     }
 
     void DrawBitmap(const Bitmap& bitmap, const Rect& destination) override
