@@ -5,10 +5,8 @@ namespace zt
 namespace
 {
 
-constexpr uint32_t kStateCount = 64;
-
 // rangeTabLPS, Table 9-44.
-constexpr uint8_t kRangeTabLps[kStateCount][4] = {
+constexpr uint8_t kRangeTabLps[kCabacStateCount][4] = {
     {128, 176, 208, 240}, {128, 167, 197, 227}, {128, 158, 187, 216}, {123, 150, 178, 205}, {116, 142, 169, 195},
     {111, 135, 160, 185}, {105, 128, 152, 175}, {100, 122, 144, 166}, {95, 116, 137, 158},  {90, 110, 130, 150},
     {85, 104, 123, 142},  {81, 99, 117, 135},   {77, 94, 111, 128},   {73, 89, 105, 122},   {69, 85, 100, 116},
@@ -25,56 +23,48 @@ constexpr uint8_t kRangeTabLps[kStateCount][4] = {
 };
 
 // transIdxLPS, Table 9-45. transIdxMPS counts up to kLastAdaptiveState.
-constexpr uint8_t kTransIdxLps[kStateCount] = {
+constexpr uint8_t kTransIdxLps[kCabacStateCount] = {
     0,  0,  1,  2,  2,  4,  4,  5,  6,  7,  8,  9,  9,  11, 11, 12, 13, 13, 15, 15, 16, 16,
     18, 18, 19, 19, 21, 21, 22, 22, 23, 24, 24, 25, 26, 26, 27, 27, 28, 29, 29, 30, 30, 30,
     31, 32, 32, 33, 33, 33, 34, 34, 35, 35, 35, 36, 36, 36, 37, 37, 37, 38, 38, 63,
 };
 constexpr uint32_t kLastAdaptiveState = 62;
 
+constexpr CabacContext ContextOf(uint32_t stateIndex, uint32_t mostProbable)
+{
+    uint32_t lpsRanges = 0;
+    for (int quarter = 0; quarter < 4; ++quarter)
+        lpsRanges |= std::rotr(uint32_t{kRangeTabLps[stateIndex][quarter]} << kCabacRangeShift, 8 * quarter);
+    return {lpsRanges, 4 * stateIndex + 2 * mostProbable + mostProbable};
+}
+
 } // namespace
 
-namespace cabac_tables
+constinit const std::array<CabacContext, 4 * kCabacStateCount> g_astCabacSuccessors = [] {
+    std::array<CabacContext, 4 * kCabacStateCount> table{};
+    for (uint32_t state = 0; state < kCabacStateCount; ++state)
+    {
+        for (uint32_t mps = 0; mps < 2; ++mps)
+        {
+            const uint32_t afterMps = ContextOf(state, mps).u32MpsSuccessor;
+            table[afterMps] = ContextOf(std::min(state + 1, kLastAdaptiveState), mps);
+            table[afterMps ^ 1] = ContextOf(kTransIdxLps[state], state == 0 ? 1 - mps : mps);
+        }
+    }
+    return table;
+}();
+
+CabacContext MakeCabacContext(uint32_t stateIndex, uint32_t mostProbable)
 {
-
-constinit const std::array<std::array<uint8_t, kContextValues>, 4> g_au8LpsRange = [] {
-    std::array<std::array<uint8_t, kContextValues>, 4> table{};
-    for (uint32_t quarter = 0; quarter < table.size(); ++quarter)
-    {
-        for (uint32_t context = 0; context < kContextValues; ++context)
-            table[quarter][context] = kRangeTabLps[context / 2][quarter];
-    }
-    return table;
-}();
-
-constinit const std::array<std::array<CabacContext, 2>, kContextValues> g_aNextContext = [] {
-    std::array<std::array<CabacContext, 2>, kContextValues> table{};
-    for (uint32_t context = 0; context < kContextValues; ++context)
-    {
-        const uint32_t state = context / 2;
-        const uint32_t mps = context % 2;
-        table[context] = {MakeCabacContext(std::min(state + 1, kLastAdaptiveState), mps),
-                          MakeCabacContext(kTransIdxLps[state], state == 0 ? 1 - mps : mps)};
-    }
-    return table;
-}();
-
-constinit const std::array<uint8_t, 512> g_au8RenormShift = [] {
-    std::array<uint8_t, 512> table{};
-    for (uint32_t range = 0; range < table.size(); ++range)
-        table[range] = uint8_t(9 - std::bit_width(range));
-    return table;
-}();
-
-} // namespace cabac_tables
+    return ContextOf(stateIndex, mostProbable);
+}
 
 void H264D_CabacInitEngine(CabacState& state, const H264BitReader& reader)
 {
-    constexpr uint32_t kOffsetBits = 9;
     state.pu8Next = reader.pu8Buf + std::min(reader.u32BitPos / 8, reader.u32Size);
     state.pu8End = reader.pu8Buf + reader.u32Size;
-    state.u32Range = 510;
-    state.value = (2 * CCabacEngine::Fetch(state) + 1) << kOffsetBits;
+    state.u32Range = 510U << kCabacRangeShift;
+    state.value = CCabacEngine::Fetch(state) << (CabacState::kFetchBits - 1);
 }
 
 } // namespace zt

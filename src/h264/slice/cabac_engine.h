@@ -1,26 +1,38 @@
 // The arithmetic decoding engine of H.264 clause 9.3.3.2.
+//
+// Every bin needs the range that the bin before it left, so the speed of CABAC is the length of that chain of
+// dependent instructions. The contexts and the registers are laid out to keep memory accesses out of it.
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <type_traits>
 
 #include "h264/bit_reader.h"
 
 namespace zt
 {
 
-/// 2 * pStateIdx + valMPS. An enumeration, so that the compiler knows that storing one changes nothing else.
-enum class CabacContext : uint8_t
+/// codIRange and codIOffset have nine bits, and are kept at the top of their words.
+constexpr uint32_t kCabacRangeBits = 9;
+constexpr uint32_t kCabacRangeShift = 32 - kCabacRangeBits;
+
+/// A context variable, which carries its own row of Table 9-44.
+struct alignas(8) CabacContext
 {
+    /// Rotated left by 8 * qCodIRangeIdx, it has codIRangeLPS at kCabacRangeShift.
+    uint32_t u32LpsRanges;
+    /// The entry of g_astCabacSuccessors that follows a most probable symbol; its lowest bit is valMPS.
+    uint32_t u32MpsSuccessor;
 };
 
-constexpr CabacContext MakeCabacContext(uint32_t stateIndex, uint32_t mostProbable)
-{
-    return CabacContext(2 * stateIndex + mostProbable);
-}
+constexpr uint32_t kCabacStateCount = 64;
+
+/// What a context becomes (Table 9-45), by 4 * pStateIdx + 2 * valMPS + the bin.
+extern const std::array<CabacContext, 4 * kCabacStateCount> g_astCabacSuccessors;
+
+CabacContext MakeCabacContext(uint32_t stateIndex, uint32_t mostProbable);
 
 constexpr uint32_t kCabacContextCount = 460;
 using CabacContexts = std::array<CabacContext, kCabacContextCount>;
@@ -33,14 +45,14 @@ using CabacContexts = std::array<CabacContext, kCabacContextCount>;
 struct CabacState
 {
     using Word = uintptr_t;
-    static constexpr uint32_t kFetchBits = 4 * sizeof(Word);
-    static constexpr uint32_t kOffsetShift = kFetchBits + 1;
+    static constexpr uint32_t kWordBits = 8 * sizeof(Word);
+    static constexpr uint32_t kFetchBits = kWordBits / 2;
 
     Word value;
-    uint32_t u32Range; ///< codIRange
+    uint32_t u32Range;
     const uint8_t* pu8Next;
     const uint8_t* pu8End; ///< of the unit
-    CabacContexts aContexts;
+    CabacContexts astContexts;
 };
 
 void H264D_CabacInitContexts(CabacContexts& contexts, bool intraSlice, uint32_t cabacInitIdc, int32_t sliceQp);
@@ -51,28 +63,12 @@ void H264D_CabacInitEngine(CabacState& state, const H264BitReader& reader);
 /// Moves the reader to the position that the bit-serial engine of the standard has reached.
 inline void H264D_CabacSyncReader(const CabacState& state, H264BitReader& reader)
 {
-    const uint32_t unusedBits = CabacState::kFetchBits - uint32_t(std::countr_zero(state.value));
+    const uint32_t unusedBits = CabacState::kWordBits - kCabacRangeBits - 1 - uint32_t(std::countr_zero(state.value));
     reader.u32BitPos = 8 * uint32_t(state.pu8Next - reader.pu8Buf) - unusedBits;
 }
 
-namespace cabac_tables
-{
-
-constexpr uint32_t kContextValues = 128;
-
-/// Table 9-44, as [qCodIRangeIdx][CabacContext].
-extern const std::array<std::array<uint8_t, kContextValues>, 4> g_au8LpsRange;
-/// Table 9-45, as [CabacContext][whether the bin was the least probable symbol].
-extern const std::array<std::array<CabacContext, 2>, kContextValues> g_aNextContext;
-/// How far a range must be shifted to reach 256.
-extern const std::array<uint8_t, 512> g_au8RenormShift;
-
-} // namespace cabac_tables
-
 /// Decodes bins with the range and the offset in registers, and puts them back into the CabacState when it goes out of
 /// scope. Only one may exist for a state at a time.
-///
-/// Which symbol a bin is cannot be predicted, so the engine selects with masks and does not branch on it.
 class CCabacEngine
 {
 public:
@@ -80,40 +76,57 @@ public:
     CCabacEngine(const CCabacEngine&) = delete;
     CCabacEngine& operator=(const CCabacEngine&) = delete;
 
-    [[gnu::always_inline]] ~CCabacEngine()
+    ~CCabacEngine()
     {
         m_state.value = m_value;
         m_state.u32Range = m_range;
     }
 
-    /// DecodeDecision.
-    [[gnu::always_inline]] uint32_t Decision(size_t contextIndex)
+    /// DecodeDecision. Selecting with masks in place of the branch measures no faster, and needs more registers.
+    uint32_t Decision(size_t contextIndex)
     {
-        using namespace cabac_tables;
-        CabacContext& context = m_state.aContexts[contextIndex];
-        const auto state = uint32_t(context);
-        const uint32_t lpsRange = g_au8LpsRange[(m_range >> 6) & 3][state];
-        m_range -= lpsRange;
+        constexpr uint32_t kLpsRangeMask = 0xFFU << kCabacRangeShift;
+        CabacContext& context = m_state.astContexts[contextIndex];
+        const int eightTimesQuarter = int(m_range >> (kCabacRangeShift + 3)) & 24;
+        const uint32_t lpsRange = std::rotl(context.u32LpsRanges, eightTimesQuarter) & kLpsRangeMask;
 
-        const Word isLps = TakeRangeIfReached();
-        m_range += (lpsRange - m_range) & uint32_t(isLps);
-        context = g_aNextContext[state][isLps & 1];
-        Renormalise(g_au8RenormShift[m_range]);
-        return (state ^ uint32_t(isLps)) & 1;
+        uint32_t successor = context.u32MpsSuccessor;
+        m_range -= lpsRange;
+        if (Offset() < m_range)
+        {
+            RenormaliseAfterMps();
+        }
+        else
+        {
+            successor ^= 1;
+            m_value -= Widen(m_range);
+            m_range = lpsRange;
+            Renormalise(uint32_t(__builtin_clz(lpsRange)));
+        }
+        context = g_astCabacSuccessors[successor];
+        return successor & 1;
     }
 
     /// DecodeBypass.
-    [[gnu::always_inline]] uint32_t Bypass() { return uint32_t(BypassMask()) & 1; }
+    uint32_t Bypass()
+    {
+        // Halving the range stands for doubling the offset, for which the word has no room.
+        const uint32_t half = m_range / 2;
+        const uint32_t bin = Offset() >= half ? 1 : 0;
+        m_value -= Widen(half & (0 - bin));
+        ShiftValue(1);
+        return bin;
+    }
 
     /// Gives `magnitude` the sign that a bypass bin tells.
-    [[gnu::always_inline]] int32_t BypassSign(uint32_t magnitude)
+    int32_t BypassSign(uint32_t magnitude)
     {
-        const auto negative = uint32_t(BypassMask());
+        const uint32_t negative = 0 - Bypass();
         return int32_t((magnitude ^ negative) - negative);
     }
 
     /// An Exp-Golomb code of order `order` in bypass bins (clause 9.3.2.3), cut off at 16 suffix bits.
-    [[gnu::always_inline]] uint32_t BypassExpGolomb(uint32_t order)
+    uint32_t BypassExpGolomb(uint32_t order)
     {
         constexpr uint32_t kMaxSuffixBits = 16;
         uint32_t bits = order;
@@ -126,57 +139,50 @@ public:
     }
 
     /// DecodeTerminate.
-    [[gnu::always_inline]] bool Terminate()
+    bool Terminate()
     {
-        m_range -= 2;
-        if (m_value >= Word{m_range} << CabacState::kOffsetShift)
+        m_range -= 2U << kCabacRangeShift;
+        if (Offset() >= m_range)
             return true;
-        Renormalise(m_range < 256 ? 1 : 0);
+        RenormaliseAfterMps();
         return false;
     }
 
-    /// The next half word of the stream. Past the unit's end it is zero, and the position soon stops moving.
-    [[gnu::always_inline]] static CabacState::Word Fetch(CabacState& state)
+    /// The next half word of the stream with a marker behind it. Past the unit's end the bits are zero, and the
+    /// position soon stops moving.
+    static CabacState::Word Fetch(CabacState& state)
     {
         const auto bytes = LoadBe<uint32_t>(state.pu8Next);
         state.pu8Next = std::min(state.pu8Next + CabacState::kFetchBits / 8, state.pu8End + kBitReaderPadding / 2);
-        return bytes >> (32 - CabacState::kFetchBits);
+        return 2 * Word{bytes >> (32 - CabacState::kFetchBits)} + 1;
     }
 
 private:
     using Word = CabacState::Word;
 
-    /// If the offset has reached the range, takes the range off it and returns all ones; else returns 0.
-    [[gnu::always_inline]] Word TakeRangeIfReached()
-    {
-        // The marker keeps the two from ever being equal.
-        const Word range = Word{m_range} << CabacState::kOffsetShift;
-        const auto reached = Word(std::make_signed_t<Word>(range - m_value) >> (8 * sizeof(Word) - 1));
-        m_value -= range & reached;
-        return reached;
-    }
+    /// codIOffset on the scale of the range. The bits below it never change a comparison.
+    uint32_t Offset() const { return uint32_t(m_value >> (CabacState::kWordBits - 32)); }
 
-    [[gnu::always_inline]] Word BypassMask()
-    {
-        ShiftValue(1);
-        return TakeRangeIfReached();
-    }
+    static Word Widen(uint32_t range) { return Word{range} << (CabacState::kWordBits - 32); }
 
-    [[gnu::always_inline]] void Renormalise(uint32_t shift)
+    void Renormalise(uint32_t shift)
     {
         m_range <<= shift;
         ShiftValue(shift);
     }
 
-    [[gnu::always_inline]] void ShiftValue(uint32_t shift)
+    /// At least half of the range is left, so one step at most is needed.
+    void RenormaliseAfterMps() { Renormalise(~m_range >> 31); }
+
+    void ShiftValue(uint32_t shift)
     {
         constexpr Word kUpperHalf = Word{1} << CabacState::kFetchBits;
         m_value <<= shift;
         if (m_value % kUpperHalf == 0) [[unlikely]]
         {
-            // The new bits begin where the marker stands, and a new marker follows them.
-            const int overshoot = std::countr_zero(uint32_t(m_value >> CabacState::kFetchBits));
-            m_value += (2 * Fetch(m_state) + 1 - kUpperHalf) << overshoot;
+            // The new bits begin where the old marker stands.
+            const int overshoot = __builtin_ctz(uint32_t(m_value >> CabacState::kFetchBits));
+            m_value += (Fetch(m_state) - kUpperHalf) << overshoot;
         }
     }
 

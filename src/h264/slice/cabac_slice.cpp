@@ -245,7 +245,7 @@ uint32_t H264D_DecodeSliceCabac(H264SliceContext& context)
     H264SliceParams& slice = context.stSlice;
     const bool intra = slice.eSliceType == kSliceI;
     H264D_CabacAlign(slice.stBits);
-    H264D_CabacInitContexts(context.stCabac.aContexts, intra, slice.u32CabacInitIdc, slice.s32SliceQp);
+    H264D_CabacInitContexts(context.stCabac.astContexts, intra, slice.u32CabacInitIdc, slice.s32SliceQp);
     H264D_CabacInitEngine(context.stCabac, slice.stBits);
     return intra ? DecodeMacroblocks<H264D_CabacDecodeIMb>(context) : DecodeMacroblocks<H264D_CabacDecodePMb>(context);
 }
