@@ -18,15 +18,15 @@ struct Settings
     explicit Settings(size_t choice)
         : wholeBuffers((choice & 1) != 0), refFrames((choice & 2) != 0 ? 16 : 2),
           flags(((choice & 4) != 0 ? H264D_CFG_POC_ORDER : 0) |
-                ((choice & 8) != 0 ? H264D_CFG_WATERMARK | H264D_CFG_FIELD_OUTPUT : 0)),
-          alsoWithWorkers(choice % 7 == 0), pieceBytes(1 + choice % 509)
+                ((choice & 8) != 0 ? H264D_CFG_WATERMARK | H264D_CFG_FIELD_OUTPUT : 0) |
+                (choice % 5 == 0 ? H264D_CFG_THREADS : 0)),
+          pieceBytes(1 + choice % 509)
     {
     }
 
     bool wholeBuffers;
     uint32_t refFrames;
     uint32_t flags;
-    bool alsoWithWorkers;
     size_t pieceBytes;
 };
 
@@ -36,11 +36,11 @@ size_t Hash(const void* bytes, size_t size)
 }
 
 /// Returns hashes of all that the decoder reported.
-std::vector<size_t> Decode(ByteSpan input, const Settings& settings, CpuLevel level, uint32_t extraFlags = 0)
+std::vector<size_t> Decode(ByteSpan input, const Settings& settings, CpuLevel level)
 {
     const CCpuLevelCap cap(level);
     const WmKeyDesc key = {0, kWatermarkKeyBytes, reinterpret_cast<const uint8_t*>("fuzz key")};
-    const DecConfig config = {7, 6, settings.refFrames, settings.flags | extraFlags, &key};
+    const DecConfig config = {7, 6, settings.refFrames, settings.flags, &key};
     const H264DecoderPtr decoder(H264D_Create(&config));
 
     std::vector<size_t> hashes;
@@ -78,7 +78,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const Settings settings(size);
     if (Decode(input, settings, CPU_LEVEL_SSE2) != Decode(input, settings, CPU_LEVEL_SSE))
         std::abort();
-    if (settings.alsoWithWorkers)
-        Decode(input, settings, CPU_LEVEL_SSE2, H264D_CFG_THREADS);
     return 0;
 }

@@ -38,7 +38,6 @@ struct H264CallState
 {
     uint32_t u32UserLow;
     uint32_t u32UserHigh;
-    bool bWholeBuffer;
     bool bPictureStarted;
 };
 
@@ -68,8 +67,9 @@ struct H264DecContext
     std::unique_ptr<H264FieldOutputState> pstFieldOutput;
     std::unique_ptr<H264WmState> pstWatermark;
 
-    std::unique_ptr<H264SliceContext> pstSliceContext; ///< for the slices that the caller's thread decodes
-    std::unique_ptr<CSliceWorkers> pstWorkers;         ///< last, so that they end before anything they use
+    // One of the two decodes the slice data. The workers come last, so that they end before anything they use.
+    std::unique_ptr<H264SliceContext> pstSliceContext;
+    std::unique_ptr<CSliceWorkers> pstWorkers;
 };
 
 } // namespace zt

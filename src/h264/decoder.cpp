@@ -84,8 +84,7 @@ int32_t H264D_GetPicture(H264DecContext& context, DecOutputPicture& picture)
 
 H264DecContext::H264DecContext(const DecConfig& config, const H264KernelTable& kernels)
     : stCapacity(CapacityOf(config)), nalBuffer(H264D_AlignedCalloc(H264NalReader::BufferBytes(stCapacity.MbCount()))),
-      stPool(stCapacity.MbCount(), stCapacity.u32RefFrames), stSpareFrame(stCapacity.MbCount(), 1),
-      pstSliceContext(H264D_CreateSliceContext(stCapacity.u32WidthMbs, kernels))
+      stPool(stCapacity.MbCount(), stCapacity.u32RefFrames), stSpareFrame(stCapacity.MbCount(), 1)
 {
     stNalReader.SetBuffer(nalBuffer.Span());
     stDpb.bPocOrder = (config.u32Flags & H264D_CFG_POC_ORDER) != 0;
@@ -95,6 +94,8 @@ H264DecContext::H264DecContext(const DecConfig& config, const H264KernelTable& k
         pstWatermark = std::make_unique<H264WmState>(stCapacity.MbCount(), config.pstWmKey->pu8Data);
     if ((config.u32Flags & H264D_CFG_THREADS) != 0)
         pstWorkers = std::make_unique<CSliceWorkers>(stCapacity.u32WidthMbs, nalBuffer.Size(), kernels);
+    else
+        pstSliceContext = H264D_CreateSliceContext(stCapacity.u32WidthMbs, kernels);
 }
 
 H264DecContext* H264D_Create(const DecConfig* config)
@@ -161,16 +162,16 @@ int32_t H264D_DecodeFrame(H264DecContext* context, const uint8_t* data, uint32_t
     if (data == nullptr || length == 0)
         return H264D_RET_NO_PICTURE;
 
-    context->stCall = {.u32UserLow = userLow, .u32UserHigh = userHigh, .bWholeBuffer = true};
+    context->stCall = {userLow, userHigh};
     context->stNalReader.SetWholeInput({data, length});
     while (DecodeNextUnit(*context))
         context->stDpb.stRing.Take(); // it was handed out while it was current
     if (!context->stCall.bPictureStarted || !context->stCurrent)
         return H264D_RET_NO_PICTURE;
 
-    const H264PictureRecord& frame = *context->stCurrent->pstView->pstFrame;
-    H264D_FinishPicture(*context);
-    HandOut(frame, *context, *picture);
+    H264CurrentPicture& current = *context->stCurrent;
+    H264D_FinishPicture(current, *context);
+    HandOut(*current.pstView->pstFrame, *context, *picture);
     return H264D_RET_PICTURE;
 }
 

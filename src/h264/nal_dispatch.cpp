@@ -1,7 +1,5 @@
 #include "h264/nal_dispatch.h"
 
-#include <utility>
-
 #include "h264/picture_start.h"
 #include "h264/pictures/ref_lists.h"
 #include "h264/syntax/slice_header_parser.h"
@@ -90,34 +88,6 @@ H264SliceParams DescribeSlice(const H264DecContext& context, const H264CurrentPi
             .pstMbInfo = context.pstWatermark ? context.pstWatermark->astMbInfo.Data() : nullptr};
 }
 
-/// Decodes the slice data on this thread and returns its H264SliceResult.
-uint32_t DecodeHere(const H264SliceParams& slice, H264DecContext& context, H264CurrentPicture& picture)
-{
-    H264SliceContext& sliceContext = *context.pstSliceContext;
-    sliceContext.stSlice = slice;
-    const uint32_t result = H264D_DecodeSliceData(sliceContext);
-    picture.pstView->pstFrame->stStats += sliceContext.stRecon.stStats;
-    if (!context.pstWorkers)
-        picture.u32MbsDecoded += sliceContext.u32MbsDecoded;
-    return result;
-}
-
-void DecodeInParallel(const H264SliceParams& slice, H264DecContext& context, H264CurrentPicture& picture)
-{
-    // A slice that does not lie after the previous one may be a repeat of one that is still being decoded.
-    if (slice.u32FirstMb <= std::exchange(picture.u32LastFirstMb, slice.u32FirstMb))
-        H264D_WaitWorkers(context);
-
-    // This thread would only wait for the last slice of a whole buffer. Taking it saves two thread switches.
-    if (context.stCall.bWholeBuffer && !context.stNalReader.HasInput())
-    {
-        DecodeHere(slice, context, picture);
-        return;
-    }
-    context.pstWorkers->DispatchSlice(slice, context.nalBuffer);
-    context.stNalReader.SetBuffer(context.nalBuffer.Span());
-}
-
 /// Returns 0 or an H264Error.
 uint32_t DecodeSliceBody(H264DecContext& context, H264CurrentPicture& picture, const H264BitReader& bits)
 {
@@ -130,10 +100,18 @@ uint32_t DecodeSliceBody(H264DecContext& context, H264CurrentPicture& picture, c
     }
 
     if (context.pstWorkers)
-        DecodeInParallel(slice, context, picture);
-    else if (const uint32_t result = DecodeHere(slice, context, picture))
-        return H264D_ERR_SLICE_DATA + result;
-    return H264D_OK;
+    {
+        context.pstWorkers->DispatchSlice(slice, context.nalBuffer);
+        context.stNalReader.SetBuffer(context.nalBuffer.Span());
+        return H264D_OK;
+    }
+
+    H264SliceContext& sliceContext = *context.pstSliceContext;
+    sliceContext.stSlice = slice;
+    const uint32_t result = H264D_DecodeSliceData(sliceContext);
+    picture.u32MbsDecoded += sliceContext.u32MbsDecoded;
+    picture.pstView->pstFrame->stStats += sliceContext.stRecon.stStats;
+    return result == kSliceDone ? H264D_OK : H264D_ERR_SLICE_DATA + result;
 }
 
 uint32_t DecodeSlice(H264DecContext& context, const H264NalHeader& nal, H264BitReader& bits, uint32_t codedSize)

@@ -141,21 +141,14 @@ void H264D_StartPicture(H264DecContext& context)
     context.stCall.bPictureStarted = true;
 }
 
-void H264D_WaitWorkers(H264DecContext& context)
+void H264D_FinishPicture(H264CurrentPicture& picture, H264DecContext& context)
 {
-    if (context.pstWorkers && context.stCurrent)
-        context.pstWorkers->Wait(context.stCurrent->pstView->pstFrame->stStats);
-}
+    H264PictureRecord& frame = *picture.pstView->pstFrame;
+    if (context.pstWorkers)
+        frame.stStats += context.pstWorkers->WaitWorkers();
+    else if (picture.u32MbsDecoded != picture.u32MbCount)
+        frame.bIncomplete = true;
 
-void H264D_FinishPicture(H264DecContext& context)
-{
-    H264D_WaitWorkers(context);
-    if (!context.stCurrent)
-        return;
-
-    H264CurrentPicture& picture = *context.stCurrent;
-    if (!context.pstWorkers && picture.u32MbsDecoded != picture.u32MbCount)
-        picture.pstView->pstFrame->bIncomplete = true;
     if (context.pstWatermark && !picture.bWmDone)
         H264D_WmCheckPicture(picture, *context.pstWatermark);
     picture.bWmDone = true;
@@ -163,9 +156,11 @@ void H264D_FinishPicture(H264DecContext& context)
 
 void H264D_ClosePicture(H264DecContext& context)
 {
-    H264D_FinishPicture(context);
-    if (context.stCurrent)
-        Store(*context.stCurrent, context);
+    if (!context.stCurrent)
+        return;
+    H264CurrentPicture& picture = *context.stCurrent;
+    H264D_FinishPicture(picture, context);
+    Store(picture, context);
     context.stCurrent.reset();
 }
 

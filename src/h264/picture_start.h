@@ -10,11 +10,8 @@ namespace zt
 /// When frame_num has jumped back, or no slot is free, it leaves no current picture.
 void H264D_StartPicture(H264DecContext& context);
 
-/// Returns when every slice handed out so far is in the current picture.
-void H264D_WaitWorkers(H264DecContext& context);
-
-/// Makes the current picture, if there is one, fit to be handed out. It stays current.
-void H264D_FinishPicture(H264DecContext& context);
+/// Waits for the current picture's slices and makes it fit to be handed out. It stays current.
+void H264D_FinishPicture(H264CurrentPicture& picture, H264DecContext& context);
 
 /// Finishes the current picture, if there is one, and gives it to the decoded picture buffer.
 void H264D_ClosePicture(H264DecContext& context);

@@ -121,11 +121,11 @@ TEST(Damage, BothKernelSetsAgreeAndTheNextIdrPictureIsExact)
         {
             SCOPED_TRACE(name + " round " + std::to_string(round));
             const Bytes damaged = Damage(clip, random);
-            const uint32_t flags = round % 3 == 0 ? H264D_CFG_POC_ORDER | H264D_CFG_WATERMARK : 0;
             const bool wholeFrames = round % 2 != 0;
+            const uint32_t flags = (round % 4 < 2 ? H264D_CFG_THREADS : 0) |
+                                   (round % 3 == 0 ? H264D_CFG_POC_ORDER | H264D_CFG_WATERMARK : 0);
             EXPECT_EQ(DecodeAndRecover(damaged, CPU_LEVEL_SSE2, flags, wholeFrames),
                       DecodeAndRecover(damaged, CPU_LEVEL_SSE, flags, wholeFrames));
-            DecodeAndRecover(damaged, CPU_LEVEL_SSE2, flags | H264D_CFG_THREADS, wholeFrames);
         }
     }
 }

@@ -206,7 +206,7 @@ TEST(PrivateMessages, SignalFieldsUntilTheNextSequenceAndAttachData)
     EXPECT_EQ(pictures[4].data, std::vector<Bytes>{cutShort});
 }
 
-TEST(Workers, DoNotFilterAcrossSliceEdgesAndMayBeBusyAtTheEnd)
+TEST(Workers, DoNotFilterAcrossSliceEdges)
 {
     const auto decode = [](uint32_t deblockMode, uint32_t flags) {
         CStreamWriter writer;
@@ -217,11 +217,27 @@ TEST(Workers, DoNotFilterAcrossSliceEdgesAndMayBeBusyAtTheEnd)
     };
     EXPECT_EQ(decode(kDeblockAllEdges, H264D_CFG_THREADS), decode(kDeblockInsideSlice, 0));
     EXPECT_NE(decode(kDeblockAllEdges, H264D_CFG_THREADS), decode(kDeblockAllEdges, 0));
+}
 
-    // The sanitizers watch this one.
-    const Bytes stream = LoadFile(MediaPath("h264/cabac_matrices.264"));
+TEST(Workers, MayBeBusyWhenTheInstanceIsDestroyed)
+{
+    const Bytes stream = LoadFile(MediaPath("h264/cabac_short_slices.264"));
+    const Bytes someSlices(stream.begin(), stream.begin() + SplitFrames(stream).at(0).bytes.size() * 3 / 4);
     DecOutputPicture picture{};
-    EXPECT_EQ(Decode(*MakeDecoder(H264D_CFG_THREADS), stream, 0, picture), H264D_RET_PICTURE);
+    EXPECT_EQ(Decode(*MakeDecoder(H264D_CFG_THREADS), someSlices, 0, picture), H264D_RET_NEED_DATA);
+}
+
+TEST(Workers, SliceEndsWhereTheNextBeginsAndMayComeOutOfOrder)
+{
+    CStreamWriter writer;
+    writer.Add({.luma = 1, .idr = true, .firstMb = 2}).Add({.luma = 2, .idr = true, .firstMb = 5});
+    writer.Add({.luma = 3, .idr = true, .mbCount = 2});
+
+    const Pictures pictures = DecodeStream(*MakeDecoder(H264D_CFG_THREADS), writer.Take());
+    ASSERT_EQ(pictures.size(), 1U);
+    EXPECT_EQ(std::tuple(pictures[0].Luma(16, 0), pictures[0].Luma(0, 32), pictures[0].Luma(16, 32)),
+              std::tuple(3, 1, 2));
+    EXPECT_EQ(pictures[0].stats.u32IPcm, 8U);
 }
 
 } // namespace

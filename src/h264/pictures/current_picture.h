@@ -25,8 +25,7 @@ struct H264CurrentPicture
     uint32_t u32DpbSize;
 
     uint32_t u32MbCount;
-    uint32_t u32MbsDecoded;  ///< stays 0 with slice workers
-    uint32_t u32LastFirstMb; ///< first_mb_in_slice of the latest slice
+    uint32_t u32MbsDecoded; ///< stays 0 with slice workers
     bool bWmDone;
 
     uint32_t Fields() const { return FieldsOf(pstView->eStructure); }

@@ -184,11 +184,10 @@ bool StepToNextMb(H264SliceContext& context)
 uint32_t H264D_DecodePSliceCavlc(H264SliceContext& context)
 {
     H264SliceParams& slice = context.stSlice;
-    const uint32_t pictureMbs = slice.u32WidthMbs * slice.u32HeightMbs;
     do
     {
         const uint32_t skipRun = H264D_ReadUe(slice.stBits);
-        const uint32_t mbsLeft = pictureMbs - context.stRecon.stMb.u32MbAddr;
+        const uint32_t mbsLeft = slice.u32EndMb - context.stRecon.stMb.u32MbAddr;
         if (H264D_BitsOverrun(slice.stBits))
             return kSliceOutOfData;
         if (skipRun > mbsLeft)

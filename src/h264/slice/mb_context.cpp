@@ -72,10 +72,9 @@ void H264D_StartSlice(H264SliceContext& context)
 bool H264D_FinishMbRow(H264SliceContext& context)
 {
     H264D_EndReconRow(context.stRecon);
-    const uint32_t nextRow = context.stRecon.stMb.u32MbY + 1;
-    if (nextRow == context.stSlice.u32HeightMbs)
+    if (context.stRecon.stMb.u32MbAddr == context.stSlice.u32EndMb)
         return true;
-    EnterRow(context, 0, nextRow);
+    EnterRow(context, 0, context.stRecon.stMb.u32MbY + 1);
     return false;
 }
 

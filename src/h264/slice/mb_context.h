@@ -57,10 +57,10 @@ inline void EnterMb(H264SliceContext& context)
 /// Places the slice's first macroblock and makes everything before it unavailable.
 void H264D_StartSlice(H264SliceContext& context);
 
-/// The end of the last macroblock of a row. @return whether that was the picture's last
+/// The end of the last macroblock of a row. @return whether the slice may not go on
 bool H264D_FinishMbRow(H264SliceContext& context);
 
-/// Steps from a reconstructed macroblock to the next. @return whether the picture has none left
+/// Steps from a reconstructed macroblock to the next. @return whether the slice may not go on
 inline bool H264D_FinishMb(H264SliceContext& context)
 {
     H264ReconContext& recon = context.stRecon;
@@ -75,7 +75,7 @@ inline bool H264D_FinishMb(H264SliceContext& context)
     ++recon.pTopMotion;
     ++context.pstTop;
     EnterMb(context);
-    return false;
+    return recon.stMb.u32MbAddr == context.stSlice.u32EndMb;
 }
 
 } // namespace zt

@@ -46,6 +46,8 @@ struct H264SliceParams
     H264RefList apstRefList0;
     uint32_t u32RefCountL0; ///< 1 to 32
     H264MbInfo* pstMbInfo;  ///< one per macroblock address; null while the watermark check is off
+
+    uint32_t u32EndMb = UINT32_MAX; ///< the slice stops before this address, which lies after u32FirstMb
 };
 
 /// QPY and the chroma QPs that follow from it.

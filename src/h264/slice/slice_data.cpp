@@ -48,12 +48,13 @@ uint32_t H264D_DecodePcmSamples(H264SliceContext& context)
 
 uint32_t H264D_DecodeSliceData(H264SliceContext& context)
 {
-    const H264SliceParams& slice = context.stSlice;
+    H264SliceParams& slice = context.stSlice;
+    slice.u32EndMb = std::min(slice.u32EndMb, slice.u32WidthMbs * slice.u32HeightMbs);
     context.u32MbsDecoded = 0;
     context.stRecon.stStats = {};
     if (slice.eSliceType != kSliceI && slice.eSliceType != kSliceP)
         return kSliceDone;
-    if (slice.u32FirstMb >= slice.u32WidthMbs * slice.u32HeightMbs)
+    if (slice.u32FirstMb >= slice.u32EndMb)
         return kSliceOutsidePicture;
 
     H264D_StartSlice(context);
