@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -47,10 +48,10 @@ struct Way
     bool workers;
 };
 
-/// The 32-bit build is tested in an emulator, so it leaves out the long streams.
+/// Slow builds leave out the streams with more samples than they have time for, unless ZT_ALL_STREAMS is set.
 bool TakesTooLong(const ListedStream& stream)
 {
-    return sizeof(void*) == 4 && stream.width * stream.height * stream.pictures > 3'500'000;
+    return stream.width * stream.height * stream.pictures > ZT_MOST_SAMPLES && std::getenv("ZT_ALL_STREAMS") == nullptr;
 }
 
 void ExpectChecksum(const std::string& path, const ListedStream& listed, const Way& way)

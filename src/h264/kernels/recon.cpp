@@ -61,6 +61,11 @@ void H264D_BeginReconSlice(H264ReconContext& context, const H264ReconSlice& slic
     if (slice.pRefList0 != nullptr)
         for (size_t i = 0; i < kRefListSize; ++i)
             context.astRefList0[i] = MakeView(*(*slice.pRefList0)[i], slice);
+
+    // A damaged slice may predict from a missing neighbour. What it gets must not depend on the thread that it is
+    // given.
+    context.stMb.stWorkY = {};
+    context.stMb.stWorkCb = context.stMb.stWorkCr = {};
 }
 
 void H264D_DiscardMb(H264ReconContext& context)
