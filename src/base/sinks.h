@@ -2,8 +2,8 @@
 
 #include "base/frame_desc.h"
 
-// The three interfaces through which the components report to the player. Each call may end in one of the caller's
-// callbacks, so none is made with a lock held.
+// The three interfaces through which the components report to the player. A frame or a picture goes straight on to one
+// of the caller's callbacks, so it is never handed over with a lock held.
 
 namespace zt
 {
@@ -16,6 +16,7 @@ public:
     virtual uint32_t OnFrame(const CFrameDesc* frame) = 0;
 };
 
+/// Only notes the event, to be reported later: it may be called under a lock.
 class IPlayerEventSink
 {
 public:
