@@ -1,0 +1,40 @@
+# Clips for the tests of the whole player, with the pictures that ffmpeg decodes from them.
+
+quiet=(-nostdin -v error)
+
+# encode FILE PICTURES GRAPH X264_OPTION...
+encode() {
+    ffmpeg "${quiet[@]}" -f lavfi -i "$3" -frames:v "$2" -pix_fmt yuv420p -f yuv4mpegpipe - |
+        x264 --quiet --no-progress --demuxer y4m --bframes 0 --weightp 0 --ref 2 "${@:4}" -o "$1" - 2>/dev/null
+    ffmpeg "${quiet[@]}" -i "$1" -f rawvideo "${1%.*}.yuv"
+}
+
+# 101 pictures. The top left corner of picture n is grey, with the luma 20 + 2n.
+corner='if(lt(X,32)*lt(Y,32),20+2*N,lum(X,Y))'
+grey='if(lt(X,16)*lt(Y,16),128,p(X,Y))'
+encode clip.264 101 "testsrc2=s=176x144:r=25,geq=lum='$corner':cb='$grey':cr='$grey':i=n" --keyint 25 --no-scenecut --qp 18
+
+# The files hold the first 100.
+for container in avi asf; do
+    ffmpeg "${quiet[@]}" -r 25 -i clip.264 -frames:v 100 -c copy "clip.$container"
+done
+
+# Noise makes a first picture of about 80 KB.
+encode large-key.264 11 "testsrc2=s=352x288:r=25,noise=alls=25:allf=u" --qp 14 --ipratio 1.6
+
+encode huge.264 3 "testsrc2=s=2048x1536:r=25" --preset ultrafast --qp 40
+ffmpeg "${quiet[@]}" -r 25 -i huge.264 -c copy huge.avi
+rm huge.264 huge.yuv
+
+ffmpeg "${quiet[@]}" -i clip.264 -frames:v 1 -pix_fmt yuvj420p -q:v 2 picture.jpg
+ffmpeg "${quiet[@]}" -i picture.jpg -f rawvideo picture.yuv
+ffmpeg "${quiet[@]}" -i clip.264 -frames:v 10 -c:v mpeg4 -vtag DIVX mpeg4.avi
+ffmpeg "${quiet[@]}" -i clip.264 -frames:v 10 -pix_fmt yuvj420p -c:v mjpeg mjpeg.avi
+
+# Two seconds of a tone: as A-law, as its PCM, beside 50 pictures and alone.
+ffmpeg "${quiet[@]}" -f lavfi -i sine=440:r=8000:d=2 -f alaw tone.alaw
+tone=(-f alaw -ar 8000 -i tone.alaw)
+ffmpeg "${quiet[@]}" "${tone[@]}" -f s16le tone.pcm
+ffmpeg "${quiet[@]}" -r 25 -i clip.264 -frames:v 50 -c copy silent.avi
+ffmpeg "${quiet[@]}" -i silent.avi "${tone[@]}" -c copy sound.avi
+ffmpeg "${quiet[@]}" "${tone[@]}" -c copy sound-only.asf

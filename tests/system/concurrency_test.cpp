@@ -1,0 +1,176 @@
+// Callers that race each other and come back in from the callbacks. CTest's time limit is the watchdog.
+
+#include <algorithm>
+#include <atomic>
+#include <random>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "system/test_player.h"
+
+namespace zt::test
+{
+namespace
+{
+
+using namespace std::chrono_literals;
+
+using Call = std::function<void()>;
+
+/// Makes random calls on a thread of its own until it is destroyed.
+std::jthread KeepCalling(std::vector<Call> calls, unsigned seed)
+{
+    return std::jthread([calls = std::move(calls), seed](const std::stop_token& stop) {
+        std::mt19937 random(seed);
+        while (!stop.stop_requested())
+        {
+            calls[random() % calls.size()]();
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+        }
+    });
+}
+
+TEST(Concurrency, FileControlsInAnyOrderLeaveAPlayerThatPlays)
+{
+    const std::string clip = MediaPath("player/sound.avi");
+    CTestPlayer player;
+    std::atomic<bool> racing = true;
+    std::atomic<uint32_t> turn = 0;
+    const std::vector<Call> controls = {
+        [&] { ZT_PLAYER_OpenFile(player, clip.c_str()); },
+        [&] { ZT_PLAYER_Play(player, 2); },
+        [&] { ZT_PLAYER_Play(player, 2); },
+        [&] { ZT_PLAYER_Pause(player); },
+        [&] { ZT_PLAYER_OneByOne(player); },
+        [&] { ZT_PLAYER_Fast(player); },
+        [&] { ZT_PLAYER_Slow(player); },
+        [&] { ZT_PLAYER_SetPlayPos(player, int32_t(++turn * 25 % 125)); },
+        [&] { player.Position(); },
+        [&] { ZT_PLAYER_Stop(player); },
+        [&] { ZT_PLAYER_CloseFile(player); },
+    };
+    player.onPicture = [&] {
+        if (racing)
+            controls[++turn % controls.size()]();
+    };
+    {
+        const std::jthread callers[] = {KeepCalling(controls, 1), KeepCalling(controls, 2)};
+        std::this_thread::sleep_for(3s);
+        racing = false;
+    }
+
+    ZT_PLAYER_Stop(player);
+    ZT_PLAYER_CloseFile(player);
+    player.Forget();
+    player.Open(clip);
+    player.PlayAtTopSpeed();
+    ASSERT_TRUE(player.WaitForEnd());
+    EXPECT_EQ(player.Now().pictures.size(), 50u);
+}
+
+TEST(Concurrency, PushesRaceStopsRecordingsAndSnapshots)
+{
+    const CTempDir folder;
+    const std::vector<Bytes> frames = LoadFrames("clip.264");
+    const Bytes sound(324, 0xD5);
+    Bytes image(ZT_MIN_JPEG_CAPACITY);
+    CTestPlayer player;
+    ZT_PLAYER_SetMediaAttr(player, MEDIA_ATTR_STREAM_AUDIO, &kAlaw);
+    player.StartLive();
+
+    size_t pushed = 0;
+    const Call record = [&] { ZT_PLAYER_StartRecord(player, folder.Path("a").c_str(), 2, 0, kClipInfo, kAlaw); };
+    const Call snap = [&] {
+        int32_t size = ZT_MIN_JPEG_CAPACITY;
+        ZT_PLAYER_SnapJPEG(player, image.data(), &size, 50);
+    };
+    const Call restart = [&] {
+        ZT_PLAYER_Stop(player);
+        ZT_PLAYER_Play(player, 2);
+        std::this_thread::sleep_for(80ms);
+    };
+    {
+        const std::jthread callers[] = {
+            KeepCalling({[&] { player.Push(frames[pushed++ % 10]); }}, 1),
+            KeepCalling({[&] { ZT_PLAYER_InputAudioData(player, sound.data(), 324, 0, 0); }}, 2),
+            KeepCalling({record, [&] { ZT_PLAYER_StopRecord(player); }, [&] { ZT_PLAYER_EnhanceImage(player, 1, 0); }},
+                        3),
+            KeepCalling({snap}, 4), KeepCalling({restart}, 5)};
+        ASSERT_TRUE(player.WaitUntil([](const CTestPlayer::Seen& seen) {
+            return seen.pictures.size() >= 100 && seen.states[EVENT_PLAY_STATE].size() >= 40;
+        }));
+    }
+    ZT_PLAYER_Stop(player);
+    const States recordings = player.Now().states[EVENT_RECORD_STATE];
+    EXPECT_EQ(std::ranges::count(recordings, RECORD_RUNNING), std::ranges::count(recordings, RECORD_STOPPED));
+}
+
+TEST(Concurrency, TheStateCallbackMayReplayAndClose)
+{
+    CTestPlayer player;
+    int ends = 0;
+    player.onState = [&](uint32_t, uint32_t state) {
+        if (state != PLAY_STATE_FILE_STOPPED)
+            return;
+        EXPECT_EQ(ZT_PLAYER_Uninitialize(player), ERR_NOT_ALLOWED);
+        EXPECT_EQ(++ends == 1 ? ZT_PLAYER_Play(player, 0) : ZT_PLAYER_CloseFile(player), 0u);
+    };
+    player.Open(MediaPath("player/mjpeg.avi"));
+    ZT_PLAYER_Play(player, 0);
+    ASSERT_TRUE(Eventually([&] { return player.PlayStates().back() == PLAY_STATE_IDLE; }));
+    EXPECT_EQ(player.PlayStates(), (States{2, 3, 4, 3, 4, 0}));
+    EXPECT_EQ(player.Now().pictures.size(), 20u);
+}
+
+TEST(Concurrency, TheStateCallbackMayStartTheNextRecordingButNotOutliveThePlayer)
+{
+    const CTempDir folder;
+    const auto record = [&](PlayerHandle player, const char* name) {
+        return ZT_PLAYER_StartRecord(player, folder.Path(name).c_str(), RECORD_FORMAT_RAW, 1, kClipInfo, kAlaw);
+    };
+    std::vector<uint32_t> results;
+    {
+        CTestPlayer player;
+        player.onState = [&](uint32_t type, uint32_t state) {
+            if (type == EVENT_RECORD_STATE && state == RECORD_STOPPED)
+                results.push_back(record(player, "second"));
+        };
+        player.StartLive();
+        record(player, "first");
+        ZT_PLAYER_StopRecord(player);
+        player.PushInStep(std::span<const Bytes>(LoadFrames("clip.264")).first(3));
+    }
+    EXPECT_EQ(results, (std::vector<uint32_t>{0, ERR_NOT_ALLOWED}));
+    EXPECT_FALSE(LoadFile(folder.Path("second")).empty());
+}
+
+// As when the callback sends a message to a window whose procedure calls the player.
+TEST(Concurrency, TheStateCallbackMayWaitForAnotherCaller)
+{
+    CTestPlayer player;
+    player.onState = [&](uint32_t, uint32_t state) {
+        if (state == PLAY_STATE_FILE_STOPPED)
+            std::jthread([&] { EXPECT_EQ(ZT_PLAYER_CloseFile(player), 0u); });
+    };
+    player.Open(MediaPath("player/mpeg4.avi"));
+    ZT_PLAYER_Play(player, 0);
+    EXPECT_TRUE(Eventually([&] { return player.PlayStates() == States{2, 3, 4, 0}; }));
+}
+
+TEST(Concurrency, CallbacksThatThrowOrStopTheirOwnThreadDoNoHarm)
+{
+    CTestPlayer player;
+    player.onState = [](uint32_t, uint32_t) { throw std::runtime_error("state"); };
+    player.onPicture = [&] {
+        EXPECT_EQ(ZT_PLAYER_Stop(player), ERR_NOT_ALLOWED);
+        throw std::runtime_error("picture");
+    };
+    player.Open(MediaPath("player/mjpeg.avi"));
+    player.PlayAtTopSpeed();
+    ASSERT_TRUE(player.WaitForEnd());
+    EXPECT_EQ(player.Now().pictures.size(), 10u);
+}
+
+} // namespace
+} // namespace zt::test

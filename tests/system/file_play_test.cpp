@@ -1,0 +1,227 @@
+#include <algorithm>
+#include <fstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "support/chunk_writer.h"
+#include "system/test_player.h"
+
+namespace zt::test
+{
+namespace
+{
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+class FilePlay : public testing::Test
+{
+protected:
+    /// clip.avi and clip.asf are ffmpeg's; device.264 and raw.264 are a recorder's.
+    std::string PathOf(const std::string& name)
+    {
+        if (name.ends_with(".264"))
+            return Saved(name, ChunkFile(name == "device.264"));
+        return MediaPath("player/" + name);
+    }
+
+    std::string Saved(const std::string& name, std::span<const uint8_t> bytes)
+    {
+        SaveFile(folder.Path(name), bytes);
+        return folder.Path(name);
+    }
+
+    void ExpectPictures(size_t first, size_t end)
+    {
+        const std::vector<Bytes> seen = player.Now().pictures;
+        EXPECT_EQ(seen.size(), end - first);
+        EXPECT_TRUE(std::ranges::equal(seen, std::span(reference).subspan(first, end - first)));
+    }
+
+    const std::vector<Bytes> reference = LoadPictures("clip.yuv");
+    CTempDir folder;
+    CTestPlayer player;
+};
+
+class EveryKindOfFile : public FilePlay, public testing::WithParamInterface<const char*>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(, EveryKindOfFile, testing::Values("clip.avi", "clip.asf", "device.264", "raw.264"));
+
+TEST_P(EveryKindOfFile, PlaysAtItsPaceAndAgainFromTheBeginning)
+{
+    player.Open(PathOf(GetParam()));
+    const auto start = Clock::now();
+    ASSERT_EQ(ZT_PLAYER_Play(player, 0), 0u);
+    ASSERT_TRUE(player.WaitForEnd());
+    EXPECT_GE(Clock::now() - start, 3700ms);
+    EXPECT_EQ(player.PlayStates(), (States{2, 3, 4}));
+    EXPECT_TRUE(std::ranges::is_sorted(player.Now().times));
+    ExpectPictures(0, 100);
+
+    player.Forget();
+    ASSERT_EQ(ZT_PLAYER_Play(player, 0), 0u);
+    EXPECT_LT(player.Position(), 90u);
+    for (int level = 0; level < 3; ++level)
+        ZT_PLAYER_Fast(player);
+    ASSERT_TRUE(player.WaitForEnd());
+    ExpectPictures(0, 100);
+}
+
+TEST_P(EveryKindOfFile, GoesOnFromAKeyFrameAtTheNewPosition)
+{
+    player.Open(PathOf(GetParam()));
+    ASSERT_EQ(ZT_PLAYER_Play(player, 0), 0u);
+    ASSERT_TRUE(player.WaitForPictures(1));
+    ASSERT_EQ(ZT_PLAYER_Stop(player), 0u);
+
+    ASSERT_EQ(ZT_PLAYER_SetPlayPos(player, 40), 0u);
+    EXPECT_EQ(player.State(), PLAY_STATE_FILE_READY);
+    EXPECT_NEAR(player.Position(), 40, 1);
+    player.Forget();
+    player.PlayAtTopSpeed();
+    ASSERT_TRUE(player.WaitForEnd());
+    // Key frames are 25 apart. Only ASF goes back to the one before.
+    ExpectPictures(std::string(GetParam()) == "clip.asf" ? 25 : 50, 100);
+}
+
+TEST_F(FilePlay, EachStepShowsOneMorePictureToTheLast)
+{
+    player.Open(PathOf("clip.avi"));
+    for (int step = 0; step < 50; ++step)
+        ASSERT_EQ(ZT_PLAYER_OneByOne(player), 0u);
+    ASSERT_TRUE(Eventually([&] { return player.Position() == 50; }));
+
+    for (uint32_t shown = 51; shown < 100; ++shown)
+    {
+        ASSERT_EQ(ZT_PLAYER_OneByOne(player), 0u);
+        ASSERT_TRUE(Eventually([&] { return player.Position() == shown; }));
+    }
+    EXPECT_EQ(player.State(), PLAY_STATE_FILE_STEP);
+    ASSERT_EQ(ZT_PLAYER_OneByOne(player), 0u);
+    EXPECT_TRUE(player.WaitForEnd());
+    ExpectPictures(0, 100);
+}
+
+TEST_F(FilePlay, LongGapsYieldToSpeedAndToStop)
+{
+    const std::vector<Bytes> frames = LoadFrames("clip.264");
+    const auto withGap = [&](uint64_t seconds) {
+        CChunkWriter writer(RecordingHeader{.sizeCode = 3});
+        for (size_t n = 0; n < 20; ++n)
+            writer.Video(frames[n], n == 0, n * 40'000 + (n > 5 ? seconds * 1'000'000 : 0));
+        return writer.bytes;
+    };
+    const auto playIntoTheGap = [&](uint64_t seconds) {
+        player.Forget();
+        player.Open(Saved("gap.264", withGap(seconds)));
+        ZT_PLAYER_Play(player, 0);
+        EXPECT_TRUE(player.WaitForPictures(14));
+        return Clock::now();
+    };
+
+    auto start = playIntoTheGap(100);
+    EXPECT_EQ(ZT_PLAYER_Stop(player), 0u);
+    EXPECT_LT(Clock::now() - start, 20s);
+    ZT_PLAYER_CloseFile(player);
+
+    start = playIntoTheGap(16);
+    for (const auto change : {ZT_PLAYER_Slow, ZT_PLAYER_Fast, ZT_PLAYER_Fast, ZT_PLAYER_Fast, ZT_PLAYER_Fast})
+        EXPECT_EQ(change(player), 0u);
+    ASSERT_TRUE(player.WaitForEnd());
+    EXPECT_GT(Clock::now() - start, 1200ms) << "there is no speed above eight times";
+    EXPECT_LT(Clock::now() - start, 12s);
+}
+
+TEST_F(FilePlay, ATruncatedFileGivesEveryWholeFrame)
+{
+    const Bytes lost = LoadFrames("clip.264")[60];
+    for (const std::string name : {"clip.avi", "device.264", "raw.264"})
+    {
+        SCOPED_TRACE(name);
+        const Bytes whole = LoadFile(PathOf(name));
+        const auto cut = std::ranges::search(whole, lost).end() - 10;
+        player.Forget();
+        player.Open(Saved("cut-" + name, {whole.begin(), cut}));
+        player.PlayAtTopSpeed();
+        ASSERT_TRUE(player.WaitForEnd());
+        ExpectPictures(0, 60);
+        EXPECT_EQ(ZT_PLAYER_CloseFile(player), 0u);
+    }
+}
+
+TEST_F(FilePlay, OtherCodecsReachTheEnd)
+{
+    const std::pair<const char*, size_t> files[] = {{"mjpeg.avi", 10}, {"mpeg4.avi", 0}, {"tone.pcm", 0}};
+    for (const auto& [name, pictures] : files)
+    {
+        player.Forget();
+        player.Open(PathOf(name));
+        player.PlayAtTopSpeed();
+        ASSERT_TRUE(player.WaitForEnd()) << name;
+        EXPECT_EQ(player.Now().pictures.size(), pictures) << name;
+        EXPECT_EQ(ZT_PLAYER_CloseFile(player), 0u);
+    }
+}
+
+TEST_F(FilePlay, AGrowingFileHoldsResumesAndPlaysItsTail)
+{
+    const Bytes whole = ChunkFile(true);
+    const size_t half = whole.size() / 2;
+    const std::string path = Saved("growing.264", std::span(whole).first(half));
+    ASSERT_EQ(ZT_PLAYER_SetPlayBackAttr(player, uint32_t(whole.size()), 0, 1, 0), 0u);
+    player.Open(path);
+    player.PlayAtTopSpeed();
+
+    // Only a held file refuses a pause; it pauses all the same.
+    ASSERT_TRUE(Eventually([&] {
+        const bool held = ZT_PLAYER_Pause(player) == ERR_NOT_ALLOWED;
+        EXPECT_EQ(ZT_PLAYER_Play(player, 0), 0u);
+        return held;
+    }));
+    const size_t reported = player.PlayStates().size();
+
+    std::ofstream(path, std::ios::binary | std::ios::app)
+        .write(reinterpret_cast<const char*>(&whole[half]), std::streamsize(whole.size() - half));
+    ASSERT_TRUE(player.WaitForEnd());
+    const States states = player.PlayStates();
+    EXPECT_EQ(States(states.begin() + reported, states.end()), (States{3, 4}));
+    ExpectPictures(0, 100);
+}
+
+TEST_F(FilePlay, DescribesTheFileAndLeavesItsFormatBehind)
+{
+    EXPECT_EQ(ZT_PLAYER_OpenFile(player, folder.Path("absent.avi").c_str()), ERR_FILE_ACCESS);
+    EXPECT_EQ(player.State(), PLAY_STATE_IDLE);
+
+    player.Open(PathOf("clip.avi"));
+    FileAttr file;
+    ASSERT_EQ(ZT_PLAYER_GetFileAttr(player, &file), 0u);
+    EXPECT_STREQ(file.s8Name, "avi");
+    EXPECT_EQ(file.u64Seconds, 4u);
+
+    ZT_PLAYER_CloseFile(player);
+    VideoInfo video{};
+    ZT_PLAYER_GetMediaAttr(player, MEDIA_ATTR_VIDEO, &video);
+    EXPECT_EQ(std::tuple(video.u32Width, video.u32Height, video.u32FrameRate), std::tuple(176u, 144u, 25u));
+}
+
+TEST_F(FilePlay, ShowsTheLargestPictures)
+{
+    player.Open(PathOf("huge.avi"));
+    player.PlayAtTopSpeed();
+    ASSERT_TRUE(player.WaitForEnd());
+
+    // A picture that reached the queue takes a step to get past; one that was dropped does not.
+    ASSERT_EQ(ZT_PLAYER_SetPlayPos(player, 0), 0u);
+    player.Forget();
+    ZT_PLAYER_OneByOne(player);
+    ASSERT_TRUE(player.WaitForPictures(3));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(player.State(), PLAY_STATE_FILE_STEP);
+}
+
+} // namespace
+} // namespace zt::test

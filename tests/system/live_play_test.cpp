@@ -1,0 +1,138 @@
+#include <algorithm>
+#include <future>
+
+#include <gtest/gtest.h>
+
+#include "system/test_player.h"
+
+namespace zt::test
+{
+namespace
+{
+
+class LivePlay : public testing::Test
+{
+protected:
+    struct Snapshot
+    {
+        uint32_t result;
+        Bytes image;
+    };
+
+    /// Takes a BMP snapshot while the frames are pushed, over and over.
+    Snapshot SnapWhilePushing(std::span<const Bytes> pushed)
+    {
+        auto snapshot = std::async(std::launch::async, [&] {
+            Bytes image(ZT_MIN_BMP_CAPACITY);
+            int32_t size = ZT_MIN_BMP_CAPACITY;
+            const uint32_t result = ZT_PLAYER_SnapBMP(player, image.data(), &size);
+            image.resize(size);
+            return Snapshot{result, image};
+        });
+        for (size_t n = 0; snapshot.wait_for(std::chrono::milliseconds(40)) != std::future_status::ready; ++n)
+            player.Push(pushed[n % pushed.size()]);
+        return snapshot.get();
+    }
+
+    const std::vector<Bytes> frames = LoadFrames("clip.264");
+    CTestPlayer player;
+};
+
+TEST_F(LivePlay, GivesEveryPictureButTheLast)
+{
+    player.StartLive();
+    player.PushInStep(frames);
+    ASSERT_TRUE(player.WaitForPictures(100));
+    ASSERT_EQ(ZT_PLAYER_Stop(player), 0u);
+
+    const CTestPlayer::Seen seen = player.Now();
+    const std::vector<Bytes> reference = LoadPictures("clip.yuv");
+    EXPECT_TRUE(std::ranges::equal(seen.pictures, std::span(reference).first(100)));
+    EXPECT_EQ(seen.times.back(), 4000u) << "the time of the push that completed it";
+    EXPECT_EQ(seen.states[EVENT_PLAY_STATE], (States{1, 0}));
+}
+
+TEST_F(LivePlay, TakesALargeKeyFrameAtASmallWidth)
+{
+    const std::vector<Bytes> large = LoadFrames("large-key.264");
+    ASSERT_GT(large[0].size(), 75'000u);
+    player.StartLive({VIDEO_TYPE_H264, 288, 352, 2'000'000, 25});
+    for (size_t n = 0; n < large.size(); ++n)
+    {
+        ASSERT_EQ(player.Push(large[n]), 0u);
+        ASSERT_TRUE(player.WaitForPictures(n));
+    }
+    const std::vector<Bytes> reference = LoadPictures("large-key.yuv", 352, 288);
+    EXPECT_TRUE(std::ranges::equal(player.Now().pictures, std::span(reference).first(10)));
+}
+
+TEST_F(LivePlay, PlaysMotionJpeg)
+{
+    const Bytes jpeg = LoadFile(MediaPath("player/picture.jpg"));
+    player.StartLive({VIDEO_TYPE_MJPEG, 144, 176, 200'000, 25});
+    player.Push(std::span(jpeg).first(1000));
+    player.Push(std::span(jpeg).subspan(1000));
+    ASSERT_TRUE(player.WaitForPictures(1));
+    EXPECT_TRUE(std::ranges::equal(player.Now().pictures[0], LoadPictures("picture.yuv")[0],
+                                   [](int ours, int theirs) { return std::abs(ours - theirs) <= 1; }));
+}
+
+TEST_F(LivePlay, MergesSignalledFieldsIntoFramesOfTwiceTheHeight)
+{
+    // The recorder's field message goes between the parameter sets and the first slice.
+    const Bytes message = {0, 0, 1, 0x06, 0xE0, 0x01, 0x01, 0x80};
+    const Bytes idrStart = {0, 0, 1, 0x65};
+    std::vector<Bytes> fields(frames.begin() + 25, frames.begin() + 49);
+    fields[0].insert(std::ranges::search(fields[0], idrStart).begin(), message.begin(), message.end());
+
+    player.StartLive();
+    const Snapshot snapshot = SnapWhilePushing(fields);
+    ASSERT_EQ(snapshot.result, 0u);
+    EXPECT_EQ(snapshot.image.size(), 54u + 176 * 288 * 3);
+    EXPECT_EQ(player.Now().pictures[0], LoadPictures("clip.yuv")[25]) << "the callback gets the field";
+}
+
+TEST_F(LivePlay, TheStreamModeDecidesWhatIsDecodedAndDrawn)
+{
+    player.StartLive(kClipInfo, STREAM_MODE_DROP);
+    EXPECT_EQ(SnapWhilePushing(frames).result, ERR_DISP_SNAP_TIMEOUT);
+    EXPECT_TRUE(player.Now().pictures.empty());
+
+    ASSERT_EQ(ZT_PLAYER_ChangeStream(player, STREAM_MODE_DECODE), 0u);
+    EXPECT_EQ(SnapWhilePushing(frames).result, ERR_DISP_SNAP_TIMEOUT);
+    EXPECT_TRUE(player.WaitForPictures(1));
+
+    ASSERT_EQ(ZT_PLAYER_ChangeStream(player, STREAM_MODE_SHOW), 0u);
+    const Snapshot snapshot = SnapWhilePushing(frames);
+    EXPECT_EQ(snapshot.result, 0u);
+    EXPECT_EQ(snapshot.image.size(), 54u + 176 * 144 * 3);
+}
+
+TEST_F(LivePlay, ARecordingPlaysBackInEveryContainer)
+{
+    const CTempDir folder;
+    const std::vector<Bytes> reference = LoadPictures("clip.yuv");
+    for (const RecordFormat format : {RECORD_FORMAT_AVI, RECORD_FORMAT_ASF})
+    {
+        const std::string path = folder.Path("recording");
+        player.StartLive(kClipInfo, STREAM_MODE_DROP);
+        ASSERT_EQ(ZT_PLAYER_StartRecord(player, path.c_str(), format, RECORD_STREAMS_BOTH, kClipInfo, kAlaw), 0u);
+        for (size_t n = 0; n <= 30; ++n)
+            ASSERT_EQ(player.Push(frames[n], uint32_t(n * 40)), 0u);
+        ASSERT_EQ(ZT_PLAYER_Stop(player), 0u);
+        EXPECT_EQ(player.Now().states[EVENT_RECORD_STATE], (States{1, 0}));
+
+        // The recording declares sound and has none, which must not hurry the pictures.
+        player.Open(path);
+        const auto start = std::chrono::steady_clock::now();
+        ZT_PLAYER_Play(player, 0);
+        ASSERT_TRUE(player.WaitForEnd());
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1050));
+        EXPECT_TRUE(std::ranges::equal(player.Now().pictures, std::span(reference).first(30)));
+        ZT_PLAYER_CloseFile(player);
+        player.Forget();
+    }
+}
+
+} // namespace
+} // namespace zt::test
