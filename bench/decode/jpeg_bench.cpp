@@ -3,7 +3,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "decode/jpeg/decoder.h"
+#include "ffmpeg_time.h"
 
 namespace zt
 {
@@ -22,19 +22,6 @@ constexpr int kFramesPerFile = 50;
 constexpr int kLoops = 4;
 constexpr int kFramesPerTurn = kFramesPerFile * kLoops;
 constexpr int kTurns = 5;
-
-/// By ffmpeg's own account, which leaves out its start-up; 0 when it did not run.
-double FfmpegSeconds(const std::string& path)
-{
-    const std::string command = "ffmpeg -nostdin -nostats -benchmark -threads 1 -stream_loop " +
-                                std::to_string(kLoops - 1) + " -i '" + path + "' -f null - 2>&1";
-    const std::unique_ptr<FILE, int (*)(FILE*)> report(popen(command.c_str(), "r"), pclose);
-    double user = 0;
-    double system = 0;
-    for (char line[256]; report && std::fgets(line, sizeof line, report.get());)
-        std::sscanf(line, "bench: utime=%lfs stime=%lfs", &user, &system);
-    return user + system;
-}
 
 /// 0 when a frame failed.
 double OwnSeconds(JpegDecContext* context, const std::vector<uint8_t>& image)
@@ -62,7 +49,7 @@ void Jpeg720p(benchmark::State& state, const std::string& name)
     for ([[maybe_unused]] const auto turn : state)
     {
         own += OwnSeconds(context.get(), image);
-        ffmpeg += FfmpegSeconds(stem + ".avi");
+        ffmpeg += FfmpegSeconds("-threads 1 -stream_loop " + std::to_string(kLoops - 1) + " -i '" + stem + ".avi'");
     }
     if (own == 0 || ffmpeg == 0)
         return state.SkipWithError("one of the decoders failed");

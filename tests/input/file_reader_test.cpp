@@ -1,0 +1,244 @@
+#include "input/input_fixture.h"
+#include "record/asf_record_sink.h"
+#include "record/avi_record_sink.h"
+#include "support/allocation_probe.h"
+#include "support/chunk_writer.h"
+
+namespace zt::test
+{
+namespace
+{
+
+using FileReader = CFileFixture;
+
+uint32_t Adler32(const Bytes& bytes)
+{
+    uint32_t low = 1;
+    uint32_t high = 0;
+    for (const uint8_t byte : bytes)
+    {
+        low = (low + byte) % 65521;
+        high = (high + low) % 65521;
+    }
+    return high << 16 | low;
+}
+
+TEST_F(FileReader, GivesThePacketsThatFfprobeFinds)
+{
+    const struct
+    {
+        std::string name;
+        uint32_t videoType, width, audioType;
+    } cases[] = {
+        {"h264.avi", VIDEO_TYPE_H264, 352, AUDIO_TYPE_G711A},
+        {"h264.asf", VIDEO_TYPE_H264, 352, AUDIO_TYPE_G711A},
+        {"mjpeg.avi", VIDEO_TYPE_MJPEG, 176, AUDIO_TYPE_G711U},
+        {"mjpeg.asf", VIDEO_TYPE_MJPEG, 176, AUDIO_TYPE_G711U},
+        {"piped.avi", VIDEO_TYPE_H264, 352, AUDIO_TYPE_G711A},
+        {"piped.asf", VIDEO_TYPE_H264, 352, AUDIO_TYPE_G711A},
+        {"gaps.avi", VIDEO_TYPE_MJPEG, 176, AUDIO_TYPE_NONE},
+        {"small_packets.asf", VIDEO_TYPE_H264, 352, AUDIO_TYPE_NONE},
+        {"fast_sound.avi", VIDEO_TYPE_H264, 352, AUDIO_TYPE_NONE},
+    };
+    for (const auto& [name, videoType, width, audioType] : cases)
+    {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(Open(Media(name)), 0u);
+        EXPECT_STREQ(attr.s8Name, name.ends_with("avi") ? "avi" : "ASF File Format");
+        EXPECT_EQ(std::tuple(video.u32VideoType, video.u32Width, audio.u32AudioType),
+                  std::tuple(videoType, width, audioType));
+        EXPECT_EQ(attr.u32Seekable, !name.starts_with("piped"));
+
+        const Frames inFileOrder = Read();
+        EXPECT_EQ(ending, ERR_END_OF_FILE);
+
+        // ffprobe keeps the order only within a stream.
+        Frames frames = inFileOrder;
+        std::vector<ProbedPacket> packets = Probed(name);
+        std::ranges::stable_partition(frames, [](const Frame& frame) { return frame.kind == STREAM_KIND_VIDEO; });
+        std::ranges::stable_partition(packets, &ProbedPacket::video);
+        ASSERT_GE(packets.size(), 20u);
+        ASSERT_EQ(frames.size(), packets.size());
+        for (size_t i = 0; i < frames.size(); ++i)
+        {
+            ASSERT_EQ(frames[i].kind, packets[i].video ? STREAM_KIND_VIDEO : STREAM_KIND_AUDIO) << i;
+            ASSERT_EQ(Adler32(frames[i].bytes), packets[i].adler32) << i;
+            ASSERT_TRUE(!packets[i].video || frames[i].time == packets[i].ticks) << i << ": " << frames[i].time;
+        }
+        ASSERT_EQ(reader.Rewind(), 0u);
+        EXPECT_EQ(Read(), inFileOrder);
+    }
+}
+
+// Both clips have a key frame at every whole second.
+TEST_F(FileReader, AviSeeksToTheKeyFrameAfterTheTime)
+{
+    ASSERT_EQ(Open(Media("h264.avi")), 0u);
+    const Frames all = OfKind(Read(), STREAM_KIND_VIDEO);
+    for (const auto& [milliseconds, picture] : {std::pair{1500, 50}, {1000, 25}, {0, 0}, {3000, 75}})
+    {
+        ASSERT_EQ(reader.SeekTime(1, milliseconds), 0u);
+        EXPECT_EQ(OfKind(Read(), STREAM_KIND_VIDEO), Frames(all.begin() + picture, all.end())) << milliseconds;
+    }
+}
+
+TEST_F(FileReader, AsfSeeksToTheKeyFrameBeforeTheTimeAndHidesTheFramesUpToIt)
+{
+    const Bytes indexed = Media("small_packets.asf");
+    const Bytes indexId = {0x90, 0x08, 0x00, 0x33, 0xB1, 0xE5};
+    const auto index = std::ranges::search(indexed, indexId);
+    ASSERT_FALSE(index.empty());
+
+    for (const Bytes& file : {indexed, Bytes(indexed.begin(), index.begin())})
+    {
+        ASSERT_EQ(Open(file), 0u);
+        const Frames all = Read();
+        for (const auto& [milliseconds, key, firstShown] :
+             {std::tuple{2550, 50, 63}, {999, 0, 23}, {1000, 25, 25}, {0, 0, 0}, {3001, 75, 75}})
+        {
+            Frames expected(all.begin() + key, all.end());
+            for (int picture = key; picture < firstShown; ++picture)
+                expected[picture - key].show = 0;
+            ASSERT_EQ(reader.SeekTime(1, milliseconds), 0u);
+            EXPECT_EQ(Read(), expected) << milliseconds;
+        }
+
+        ASSERT_EQ(reader.SeekTime(1, 2550) | reader.Rewind(), 0u);
+        EXPECT_EQ(Read(), all) << "a rewind forgets the target";
+    }
+}
+
+TEST_F(FileReader, CutFileGivesEveryWholeFrameAndTheRestOnceItHasGrown)
+{
+    for (const std::string name : {"avi/tiny.avi", "asf/tiny.asf"})
+    {
+        const Bytes whole = Media(name);
+        ASSERT_EQ(Open(whole), 0u);
+        const std::string container = attr.s8Name;
+        const Frames all = Read();
+        ASSERT_EQ(all.size(), 7u);
+
+        // A frame is whole once its last bytes are in the file.
+        std::vector<size_t> ends;
+        for (const Frame& frame : all)
+            ends.push_back(size_t(std::ranges::search(whole, std::span(frame.bytes).last(6)).end() - whole.begin()));
+
+        for (size_t size = 0; size < whole.size(); ++size)
+        {
+            const auto count = std::ranges::upper_bound(ends, size) - ends.begin();
+            if (Open(Head(whole, size)) != 0 || attr.s8Name != container)
+            {
+                ASSERT_EQ(count, 0) << name << " cut at " << size;
+                continue;
+            }
+            ASSERT_EQ(Read(), Frames(all.begin(), all.begin() + count)) << name << " cut at " << size;
+            ASSERT_TRUE(ending == ERR_END_OF_FILE || ending == ERR_READ_FAILED);
+            File() = whole;
+            ASSERT_EQ(Read(), Frames(all.begin() + count, all.end())) << name << " grown from " << size;
+        }
+    }
+}
+
+TEST_F(FileReader, ReadsOurOwnRecordingsFinishedOrNot)
+{
+    CAviRecordSink avi(files);
+    CAsfRecordSink asf(files);
+    const VideoInfo format = {VIDEO_TYPE_H264, 288, 352, 2'000'000, 20};
+    for (IRecordSink* sink : std::initializer_list<IRecordSink*>{&avi, &asf})
+    {
+        uint32_t stream = 0;
+        ASSERT_EQ(sink->Open("recording"), 0u);
+        ASSERT_EQ(sink->SetVideoFormat(&format, &stream), 0u);
+        ASSERT_EQ(sink->Begin(), 0u);
+        Frames written;
+        for (uint32_t picture = 0; picture < 70; ++picture)
+        {
+            const bool key = picture % 20 == 0;
+            const Bytes bytes = Filler(key ? 80'001 : 1 + picture * 97, picture);
+            ASSERT_EQ(sink->Write(stream, 777 + picture * 50, bytes.data(), uint32_t(bytes.size()), key), 0u);
+            written.push_back({STREAM_KIND_VIDEO, picture * 500'000, bytes, key || sink == &avi});
+        }
+        const Bytes killed = files.contents["recording"];
+        ASSERT_EQ(sink->End(), 0u);
+
+        for (const Bytes& file : {killed, files.contents["recording"]})
+        {
+            ASSERT_EQ(Open(file), 0u);
+            EXPECT_EQ(video.u32FrameRate, 20u);
+            EXPECT_EQ(Read(), written);
+        }
+        EXPECT_EQ(attr.u64Seconds, 3u);
+        ASSERT_EQ(reader.SeekTime(1, 2000), 0u);
+        EXPECT_EQ(Read(), Frames(written.begin() + 40, written.end()));
+    }
+}
+
+TEST_F(FileReader, PicksFramesByKind)
+{
+    ASSERT_EQ(Open(Media("h264.asf")), 0u);
+    const Frames all = Read();
+    CFrameDesc frame;
+    const auto is = [&](const Frame& expected) { return std::ranges::equal(frame.info.Bytes(), expected.bytes); };
+
+    uint32_t kind = 0;
+    reader.Rewind();
+    ASSERT_EQ(reader.PeekFrameType(&kind) | reader.PeekFrameType(&kind), 0u);
+    EXPECT_EQ(kind, all[0].kind);
+    EXPECT_EQ(Read(1).at(0), all[0]);
+
+    reader.PeekFrameType(&kind);
+    reader.Rewind();
+    EXPECT_TRUE(reader.ReadVideoFrame(&frame) == 0 && is(OfKind(all, STREAM_KIND_VIDEO)[0]));
+    EXPECT_TRUE(reader.ReadKeyFrame(&frame) == 0 && is(OfKind(all, STREAM_KIND_VIDEO)[25]));
+    EXPECT_EQ(frame.info.u32Duration, 400'000u);
+    reader.Rewind();
+    EXPECT_TRUE(reader.ReadAudioFrame(&frame) == 0 && is(OfKind(all, STREAM_KIND_AUDIO)[0]));
+}
+
+TEST_F(FileReader, TellsWhyAFileCannotBeRead)
+{
+    CFrameDesc frame;
+    reader.SetOutputs(&attr, &video, &audio);
+    EXPECT_EQ(reader.Open(nullptr, {}), ERR_NULL_POINTER);
+    EXPECT_EQ(reader.Open("missing", {}), ERR_FILE_ACCESS);
+    EXPECT_EQ(Open(Head(Media("h264.asf"), 100)), ERR_OPEN_FAILED);
+    EXPECT_STREQ(attr.s8Name, "");
+    EXPECT_EQ(reader.ReadFrame(&frame), ERR_NULL_POINTER);
+
+    ASSERT_EQ(Open(Media("plain.264")), 0u);
+    EXPECT_EQ(reader.ReadFrame(&frame), ERR_END_OF_FILE) << "a bare byte stream is no input format";
+
+    for (const char* name : {"mjpeg.avi", "mjpeg.asf"})
+    {
+        files.failRead = false;
+        ASSERT_EQ(Open(Media(name)), 0u);
+        files.failRead = true;
+        Read();
+        EXPECT_EQ(ending, ERR_READ_FAILED) << name;
+    }
+}
+
+TEST_F(FileReader, AllocatesNothingPerFrame)
+{
+    CChunkWriter raw;
+    CChunkWriter recording(RecordingHeader{});
+    for (int picture = 0; picture < 100; ++picture)
+    {
+        raw.Video(Filler(9000), true);
+        recording.Video(Filler(9000), true);
+    }
+    for (const Bytes& file : {Media("h264.avi"), Media("h264.asf"), raw.bytes, recording.bytes})
+    {
+        ASSERT_EQ(Open(file), 0u);
+        Read(30);
+        const CAllocationProbe allocations;
+        size_t count = 0;
+        for (CFrameDesc frame; reader.ReadFrame(&frame) == 0;)
+            ++count;
+        EXPECT_GE(count, 70u);
+        EXPECT_LE(allocations.Count(), 1u) << "a buffer may still grow to a larger frame";
+    }
+}
+
+} // namespace
+} // namespace zt::test

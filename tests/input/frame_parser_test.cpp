@@ -1,0 +1,129 @@
+#include "base/stream_formats.h"
+#include "input/coded_units.h"
+#include "input/h264_frame_parser.h"
+#include "input/jpeg_frame_parser.h"
+
+namespace zt::test
+{
+namespace
+{
+
+using Cut = std::pair<Bytes, bool>;
+using Cuts = std::vector<Cut>;
+
+/// Shows the parser step more bytes at a time, each time in a block of their exact size.
+Cuts CutH264(const Bytes& stream, size_t step, uint32_t width = 352)
+{
+    CH264FrameParser parser;
+    EXPECT_EQ(parser.Init(width), 0u);
+    Cuts cuts;
+    for (size_t start = 0, end = 0; end < stream.size();)
+    {
+        end = std::min(end + step, stream.size());
+        for (;;)
+        {
+            const Bytes held(stream.data() + start, stream.data() + end);
+            const std::optional<ParsedUnit> unit = parser.Parse(held);
+            if (!unit)
+                break;
+            if (!unit->frame.empty())
+                cuts.emplace_back(Bytes(unit->frame.begin(), unit->frame.end()), unit->key);
+            start += unit->advance;
+        }
+    }
+    return cuts;
+}
+
+Bytes SliceAt(uint32_t firstMb)
+{
+    const uint32_t code = (firstMb + 1) << (32 - (2 * std::bit_width(firstMb + 1) - 1));
+    return Join({{0, 0, 1, 0x41}, Le(__builtin_bswap32(code | 0x0808), 4)});
+}
+
+TEST(H264FrameParser, CutsAccessUnitsHoweverTheBytesArrive)
+{
+    const Bytes p = PSlice();
+    const Bytes delimiter = Nal(0x09, 1);
+    const Bytes sliced = Join({SliceAt(0), SliceAt(99), SliceAt(198), SliceAt(297)});
+    const struct
+    {
+        const char* name;
+        Bytes stream;
+        Cuts expected;
+    } cases[] = {
+        {"the last picture waits",
+         Join({Sps(), Pps(), Sei(9), Idr(), p, p}),
+         {{Join({Sps(), Pps(), Sei(9), Idr()}), true}, {p, false}}},
+        {"every IDR picture gets the parameter sets",
+         Join({Sps(), Pps(), Idr(), Idr(30), p}),
+         {{Join({Sps(), Pps(), Idr()}), true}, {Join({Sps(), Pps(), Idr(30)}), true}}},
+        {"a long SEI does not cost its parameter set",
+         Join({Sps(), Pps(), Sei(634), Idr(), p}),
+         {{Join({Sps(), Pps(), Idr()}), true}}},
+        {"nor do scaling lists", Join({Sps(300), Pps(), Idr(), p}), {{Join({Sps(300), Pps(), Idr()}), true}}},
+        {"the newest picture parameter set comes last",
+         Join({Sps(), Pps(1), Pps(2), Pps(3), Idr(), p}),
+         {{Join({Sps(), Pps(2), Pps(3), Idr()}), true}}},
+        {"a unit that begins with SEI is cached",
+         Join({Sei(5), delimiter, Sps(), Pps(), Idr(), p}),
+         {{Join({Sps(), Pps(), Sei(5), delimiter, Idr()}), true}}},
+        {"no key frame without parameter sets", Join({Idr(), Sps(), Idr(), p}), {{Idr(), false}, {Idr(), false}}},
+        {"slices make one picture", Join({sliced, sliced, p}), {{sliced, false}, {sliced, false}}},
+        {"a slice that does not advance begins the next",
+         Join({SliceAt(40), SliceAt(40), p}),
+         {{SliceAt(40), false}, {SliceAt(40), false}}},
+        {"a delimiter is a unit", Join({delimiter, p, delimiter}), {{delimiter, false}, {p, false}}},
+        {"SEI ends no unit", Join({p, Sei(5), p}), {{Join({p, Sei(5)}), false}}},
+        {"long start codes",
+         Join({{0}, Sps(), {0}, Pps(), {0}, Idr(), {0}, p}),
+         {{Join({{0}, Sps(), {0}, Pps(), {0}, Idr(), {0}}), true}}},
+    };
+    for (const auto& [name, stream, expected] : cases)
+    {
+        for (const size_t step : {1, 2, 3, 7, 10'000})
+            EXPECT_EQ(CutH264(stream, step), expected) << name << ", in steps of " << step;
+    }
+}
+
+TEST(H264FrameParser, CutsAnEndlessUnitAtItsLimit)
+{
+    const Cuts cuts = CutH264(PSlice(600'000), 100'000, 1920);
+    ASSERT_EQ(cuts.size(), 1u);
+    EXPECT_EQ(cuts[0].first.size(), 524'284u);
+}
+
+TEST(JpegFrameParser, CollectsFromStartMarkerToEndMarker)
+{
+    const Bytes open = {0xFF, 0xD8, 1};
+    const Bytes close = {2, 0xFF, 0xD9};
+    const struct
+    {
+        const char* name;
+        std::vector<Bytes> pushes;
+        std::vector<Bytes> expected;
+    } cases[] = {
+        {"whole pictures", {Jpeg(5), Jpeg(9)}, {Jpeg(5), Jpeg(9)}},
+        {"pieces", {open, {7}, close, open, close}, {Join({open, {7}, close}), Join({open, close})}},
+        {"an end marker in two pushes", {open, {0xFF}, {0xD9}}, {Join({open, {0xFF, 0xD9}})}},
+        {"bytes outside a picture", {{0xFF}, close, {0xD9}, Jpeg(5), close}, {Jpeg(5)}},
+        {"an overflow costs one picture", {open, Bytes(kMaxFrameBytes), open, close}, {Join({open, close})}},
+    };
+    for (const auto& [name, pushes, expected] : cases)
+    {
+        CJpegFrameParser parser;
+        ASSERT_EQ(parser.Init(352), 0u);
+        std::vector<Bytes> pictures;
+        for (const Bytes& push : pushes)
+        {
+            const ParsedUnit unit = parser.Parse(push).value();
+            EXPECT_EQ(unit.advance, push.size()) << name;
+            EXPECT_EQ(unit.key, !unit.frame.empty()) << name;
+            if (unit.key)
+                pictures.emplace_back(unit.frame.begin(), unit.frame.end());
+        }
+        EXPECT_EQ(pictures, expected) << name;
+    }
+}
+
+} // namespace
+} // namespace zt::test
