@@ -161,7 +161,7 @@ int32_t VN_Deinterlace(DeintHandle* handle, uint8_t* outY, uint8_t* outU, uint8_
     const InputPlane v{inV, u.stride, u.width, u.rows};
 
     // The oldest field makes room for this one.
-    std::ranges::rotate(handle->history, handle->history.end() - 1);
+    std::rotate(handle->history.begin(), handle->history.end() - 1, handle->history.end());
     Keep(y, handle->history.front());
 
     if (mode == DEINT_MODE_STORE)
