@@ -33,6 +33,8 @@ if(WIN32)
     if(CMAKE_SIZEOF_VOID_P EQUAL 4)
         # Callers and new threads promise a stack that is aligned to 4 bytes only.
         add_compile_options(-mstackrealign)
+        # The heap aligns to 8 bytes, but GCC assumes 16 unless told: SSE2 code would fault on every other object.
+        add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-faligned-new=8>)
     endif()
 else()
     set(ZT_OS linux)
