@@ -12,10 +12,10 @@ namespace zt
 {
 
 /// Zero bytes that must follow a unit, so that the readers can load whole words without testing every byte.
-inline constexpr size_t kBitReaderPadding = 32;
+constexpr size_t kBitReaderPadding = 32;
 
 /// What ue(v) gives for 32 or more leading zeros; no valid code has this value.
-inline constexpr uint32_t kInvalidUe = 0xFFFFFFFF;
+constexpr uint32_t kInvalidUe = 0xFFFFFFFF;
 
 /// A position in one NAL unit whose emulation prevention bytes have been removed.
 ///
@@ -42,7 +42,9 @@ inline uint32_t H264D_CountLeadingZeros(uint32_t word)
     return static_cast<uint32_t>(std::countl_zero(word));
 }
 
-/// The next bits, first bit highest. At least the upper 57 are the stream's.
+constexpr uint32_t kPeekBits = 57;
+
+/// The next kPeekBits bits or more, first bit highest.
 inline uint64_t H264D_PeekBits64(const H264BitReader& reader)
 {
     const uint32_t byte = std::min(reader.u32BitPos / 8, reader.u32Size);
@@ -51,7 +53,7 @@ inline uint64_t H264D_PeekBits64(const H264BitReader& reader)
 
 inline uint32_t H264D_PeekBits32(const H264BitReader& reader)
 {
-    return static_cast<uint32_t>(H264D_PeekBits64(reader) >> 32);
+    return HighWord(H264D_PeekBits64(reader));
 }
 
 inline void H264D_SkipBits(uint32_t count, H264BitReader& reader)

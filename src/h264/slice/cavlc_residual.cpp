@@ -1,4 +1,6 @@
 // residual_block_cavlc() of H.264 clauses 7.3.5.3.2 and 9.2.
+#include <utility>
+
 #include "h264/slice/cavlc_tables.h"
 #include "h264/slice/residual.h"
 
@@ -10,6 +12,10 @@ namespace
 constexpr uint32_t kChromaDcCoeffs = 4;
 constexpr uint32_t kAcCoeffs = 15;
 constexpr uint32_t kBlockCoeffs = 16;
+
+/// A level_prefix below this is followed by suffixLength bits.
+constexpr uint32_t kPlainPrefixes = 14;
+constexpr uint32_t kMaxSuffixLength = 6;
 
 /// The column of Table 9-5 by the sum of the two neighbours' entries, which tells nC (clause 9.2.1).
 constexpr auto kTokenClassBySum = [] {
@@ -25,69 +31,103 @@ constexpr auto kTokenClassBySum = [] {
     return table;
 }();
 
-/// The upper `count` bits of a window, 0 to 32 of them.
-uint32_t TopBits(uint64_t window, uint32_t count)
+/// Holds the reader's next bits in a register while a block is read, so that a code does not have to wait for a load
+/// whose address depends on the code before it. The reader catches up when the window goes out of scope.
+class CBitWindow
 {
-    return uint32_t(window >> 32 >> (32 - count));
-}
+public:
+    explicit CBitWindow(H264BitReader& reader) : m_reader(reader), m_bits(H264D_PeekBits64(reader)) {}
+    CBitWindow(const CBitWindow&) = delete;
+    CBitWindow& operator=(const CBitWindow&) = delete;
+    ~CBitWindow() { H264D_SkipBits(m_used, m_reader); }
 
-CoeffToken FindToken(uint32_t window, TokenClass tokenClass)
-{
-    const CoeffTokenTable& table = g_astCoeffTokens[tokenClass];
-    const CoeffToken token = table.astShort[window >> (32 - kShortTokenBits)];
-    if (token.u8Length != 0) [[likely]]
-        return token;
-    const uint32_t zeros = H264D_CountLeadingZeros(window) % kLongTokenRows;
-    return table.astLong[zeros][window << (zeros + 1) >> (32 - kLongTokenTailBits)];
-}
+    /// Makes sure that the next `count` bits are in the window.
+    void Need(uint32_t count)
+    {
+        if (m_used > kPeekBits - count) [[unlikely]]
+        {
+            H264D_SkipBits(std::exchange(m_used, 0), m_reader);
+            m_bits = H264D_PeekBits64(m_reader);
+        }
+    }
+
+    /// `count` is 1 to 32.
+    uint32_t Peek(uint32_t count) const { return HighWord(m_bits) >> (32 - count); }
+
+    /// `count` is less than 32.
+    void Skip(uint32_t count)
+    {
+        m_bits <<= count % 32;
+        m_used += count;
+    }
+
+    uint32_t Take(CodeValue code)
+    {
+        Skip(code.u8Length);
+        return code.u8Value;
+    }
+
+private:
+    H264BitReader& m_reader;
+    uint64_t m_bits;
+    uint32_t m_used = 0;
+};
 
 /// levelCode for a level_prefix of 14 or more, where the suffix has sizes of its own (clause 9.2.2.1).
-[[gnu::noinline]] uint32_t ReadEscapedLevelCode(H264SliceContext& context, uint32_t suffixLength)
+uint32_t ReadEscapedLevelCode(CBitWindow& window, uint32_t suffixLength)
 {
     constexpr uint32_t kEscapePrefix = 15;
-    H264BitReader& bits = context.stSlice.stBits;
-    const uint32_t prefix = H264D_CountLeadingZeros(H264D_PeekBits32(bits));
-    H264D_SkipBits(prefix + 1, bits);
-    if (prefix < kEscapePrefix)
-        return (prefix << suffixLength) + H264D_ReadBits(suffixLength == 0 ? 4 : suffixLength, bits);
+    constexpr uint32_t kEscapeSuffixSize = 12;
 
-    // The ranges of the longer prefixes follow that of prefix 15, whose suffix has 12 bits, without a gap.
-    const uint32_t suffixSize = prefix - 3;
-    const uint32_t first = (kEscapePrefix << suffixLength) + (suffixLength == 0 ? kEscapePrefix : 0);
-    return first + (1U << suffixSize) - (1U << 12) + H264D_ReadBits(suffixSize, bits);
+    window.Need(32);
+    const uint32_t prefix = H264D_CountLeadingZeros(window.Peek(32));
+    window.Skip(prefix - kPlainPrefixes);
+    window.Skip(kPlainPrefixes + 1);
+
+    uint32_t first = prefix << suffixLength;
+    uint32_t suffixSize = suffixLength == 0 ? 4 : suffixLength;
+    if (prefix >= kEscapePrefix)
+    {
+        // Each longer prefix has one more suffix bit, and its range follows that of the last without a gap.
+        suffixSize = kEscapeSuffixSize + prefix - kEscapePrefix;
+        first = (kEscapePrefix << std::max(suffixLength, 1U)) + (1U << suffixSize) - (1U << kEscapeSuffixSize);
+    }
+    window.Need(32);
+    const uint32_t suffix = window.Peek(suffixSize);
+    window.Skip(suffixSize);
+    return first + suffix;
 }
 
-uint32_t ReadLevelCode(H264SliceContext& context, uint32_t suffixLength)
+uint32_t ReadLevelCode(CBitWindow& window, uint32_t suffixLength)
 {
-    constexpr uint32_t kSmallestPlainCode = 1U << (31 - 13); // a level_prefix of at most 13
-    H264BitReader& bits = context.stSlice.stBits;
-    const uint32_t window = H264D_PeekBits32(bits);
-    if (window < kSmallestPlainCode) [[unlikely]]
-        return ReadEscapedLevelCode(context, suffixLength);
+    window.Need(kPlainPrefixes + kMaxSuffixLength);
+    if (window.Peek(kPlainPrefixes) == 0) [[unlikely]]
+        return ReadEscapedLevelCode(window, suffixLength);
 
-    const uint32_t prefix = H264D_CountLeadingZeros(window);
+    const uint32_t prefix = H264D_CountLeadingZeros(window.Peek(32));
     const uint32_t length = prefix + 1 + suffixLength;
-    H264D_SkipBits(length, bits);
     // Read as a number, the code is the suffix with the prefix's 1 on top.
-    return ((prefix - 1) << suffixLength) + (window >> (32 - length));
+    const uint32_t code = ((prefix - 1) << suffixLength) + window.Peek(length);
+    window.Skip(length);
+    return code;
 }
 
 /// The levels of a block, from the highest frequency down.
-void ReadLevels(H264SliceContext& context, CoeffToken token, uint32_t signs, std::array<int32_t, kBlockCoeffs>& levels)
+void ReadLevels(CBitWindow& window, uint32_t total, uint32_t trailingOnes, std::array<int32_t, kBlockCoeffs>& levels)
 {
     constexpr uint32_t kMaxTrailingOnes = 3;
-    constexpr uint32_t kMaxSuffixLength = 6;
 
     // Those that are no trailing ones are overwritten; that is cheaper than a loop of unpredictable length.
     for (uint32_t i = 0; i < kMaxTrailingOnes; ++i)
-        levels[i] = int32_t(signs << i) >> 31 | 1;
+        levels[i] = int32_t(window.Peek(32) << i) >> 31 | 1;
+    window.Skip(trailingOnes);
 
     // After fewer than three trailing ones the next level cannot be another.
-    uint32_t bias = token.u8TrailingOnes < kMaxTrailingOnes ? 2 : 0;
-    uint32_t suffixLength = token.u8TotalCoeff > 10 && bias != 0 ? 1 : 0;
-    for (uint32_t i = token.u8TrailingOnes; i < token.u8TotalCoeff; ++i)
+    uint32_t bias = trailingOnes < kMaxTrailingOnes ? 2 : 0;
+    uint32_t suffixLength = total > 10 && trailingOnes < kMaxTrailingOnes ? 1 : 0;
+    for (uint32_t i = trailingOnes; i < total; ++i)
     {
-        const uint32_t code = ReadLevelCode(context, suffixLength) + bias;
+        const uint32_t code = ReadLevelCode(window, suffixLength) + bias;
         const uint32_t magnitude = code / 2 + 1;
         const uint32_t negative = 0 - (code & 1);
         levels[i] = int16_t((magnitude ^ negative) - negative);
@@ -98,65 +138,78 @@ void ReadLevels(H264SliceContext& context, CoeffToken token, uint32_t signs, std
     }
 }
 
-CodeValue FindRunBefore(uint64_t window, uint32_t zerosLeft)
+template <uint32_t MaxCoeffs>
+uint32_t ReadTotalZeros(CBitWindow& window, uint32_t total)
+{
+    if (total >= MaxCoeffs)
+        return 0;
+    if constexpr (MaxCoeffs == kChromaDcCoeffs)
+        return window.Take(g_astChromaDcTotalZeros[total][window.Peek(3)]);
+    else
+        return window.Take(g_astTotalZeros[total][window.Peek(kTotalZerosBits)]);
+}
+
+uint32_t ReadRunBefore(CBitWindow& window, uint32_t zerosLeft)
 {
     constexpr uint32_t kLongestCode = 11;
-    const CodeValue run = g_astRunBefore[std::min(zerosLeft, 7U)][TopBits(window, 3)];
+    const CodeValue run = g_astRunBefore[zerosLeft][window.Peek(3)];
     if (run.u8Value != kLongRun) [[likely]]
-        return run;
+        return window.Take(run);
+
     // 0001 is a run of 7, and every further zero adds one.
-    const uint32_t length = std::min(H264D_CountLeadingZeros(TopBits(window, 32)) + 1, kLongestCode);
-    return {uint8_t(length), uint8_t(length + 3)};
+    const uint32_t length = std::min(H264D_CountLeadingZeros(window.Peek(32)) + 1, kLongestCode);
+    window.Skip(length);
+    return length + 3;
 }
 
 /// Everything that follows the coeff_token of a block with coefficients.
-///
-/// @param signs  the bits after the token
 /// @return the level at scan position 0
 template <uint32_t MaxCoeffs>
-[[gnu::noinline]] int32_t ReadCoefficients(H264SliceContext& context, CoeffToken token, uint32_t signs,
-                                           const CScanStep* scan, int16_t* block)
+[[gnu::noinline, gnu::flatten]] int32_t ReadCoefficients(H264SliceContext& context, const CoeffToken& token,
+                                                         const CScanStep* scan, int16_t* block)
 {
     constexpr uint32_t kFirst = MaxCoeffs == kAcCoeffs ? 1 : 0;
     constexpr uint32_t kScanLength = kFirst + MaxCoeffs;
+    constexpr uint32_t kLongestZerosAndRuns = 40;
     const uint32_t total = token.u8TotalCoeff;
+    if (MaxCoeffs == kAcCoeffs && total > MaxCoeffs) [[unlikely]]
+        context.bResidualDamaged = true;
 
-    std::array<int32_t, kBlockCoeffs> levels; // NOLINT(cppcoreguidelines-pro-type-member-init): filled as far as used
-    ReadLevels(context, token, signs, levels);
+    CBitWindow window(context.stSlice.stBits);
+    std::array<int32_t, kBlockCoeffs> levels;
+    ReadLevels(window, total, token.u8TrailingOnes, levels);
 
-    // total_zeros and all the runs fit into one window.
-    H264BitReader& bits = context.stSlice.stBits;
-    uint64_t window = H264D_PeekBits64(bits);
-    uint32_t used = 0;
-    const auto take = [&](CodeValue code) {
-        window <<= code.u8Length;
-        used += code.u8Length;
-        return int32_t{code.u8Value};
-    };
-
-    int32_t zerosLeft = 0;
-    if (total < MaxCoeffs)
-    {
-        zerosLeft = take(MaxCoeffs == kChromaDcCoeffs ? g_astChromaDcTotalZeros[total][TopBits(window, 3)]
-                                                      : g_astTotalZeros[total][TopBits(window, kTotalZerosBits)]);
-    }
+    window.Need(kLongestZerosAndRuns);
+    uint32_t zerosLeft = ReadTotalZeros<MaxCoeffs>(window, total);
 
     // A coefficient's scan position is the number of coefficients and zeros before it. Only damage leaves the block.
-    for (uint32_t i = 0;; ++i)
+    for (uint32_t before = total - 1;; --before)
     {
-        const uint32_t before = total - 1 - i;
-        scan[(kFirst + before + uint32_t(zerosLeft)) % kScanLength].Place(levels[i], block);
+        scan[(kFirst + before + zerosLeft) % kScanLength].Place(levels[total - 1 - before], block);
         if (before == 0)
-            break;
-        zerosLeft -= take(FindRunBefore(window, uint32_t(zerosLeft)));
-        if (zerosLeft < 0) [[unlikely]]
-        {
+            return zerosLeft == 0 ? levels[total - 1] : 0;
+
+        const uint32_t run = ReadRunBefore(window, zerosLeft);
+        if (run > zerosLeft) [[unlikely]]
             context.bResidualDamaged = true;
-            zerosLeft = 0;
-        }
+        else
+            zerosLeft -= run;
     }
-    H264D_SkipBits(used, bits);
-    return zerosLeft == 0 ? levels[total - 1] : 0;
+}
+
+const CoeffToken& ReadToken(H264SliceContext& context, TokenClass tokenClass)
+{
+    const CoeffTokenTable& table = g_astCoeffTokens[tokenClass];
+    const uint32_t bits = H264D_PeekBits32(context.stSlice.stBits);
+    const CoeffToken* token = &table.astShort[bits >> (32 - kShortTokenBits)];
+    if (token->u8Length == 0) [[unlikely]]
+    {
+        const uint32_t zeros = H264D_CountLeadingZeros(bits) % kLongTokenRows;
+        token = &table.astLong[zeros][bits << (zeros + 1) >> (32 - kLongTokenTailBits)];
+        context.bResidualDamaged |= token->bInvalid;
+    }
+    H264D_SkipBits(token->u8Length, context.stSlice.stBits);
+    return *token;
 }
 
 struct BlockResult
@@ -166,18 +219,13 @@ struct BlockResult
 };
 
 template <uint32_t MaxCoeffs>
-[[gnu::always_inline]] inline BlockResult H264D_CavlcResidualBlock(H264SliceContext& context, TokenClass tokenClass,
-                                                                   const CScanStep* scan, int16_t* block)
+BlockResult H264D_CavlcResidualBlock(H264SliceContext& context, TokenClass tokenClass, const CScanStep* scan,
+                                     int16_t* block)
 {
-    H264BitReader& bits = context.stSlice.stBits;
-    const uint32_t window = H264D_PeekBits32(bits);
-    const CoeffToken token = FindToken(window, tokenClass);
-    H264D_SkipBits(token.u8Length + token.u8TrailingOnes, bits);
-    if (token.bInvalid || token.u8TotalCoeff > MaxCoeffs) [[unlikely]]
-        context.bResidualDamaged = true;
+    const CoeffToken& token = ReadToken(context, tokenClass);
     if (token.u8TotalCoeff == 0)
         return {};
-    return {token.u8TotalCoeff, ReadCoefficients<MaxCoeffs>(context, token, window << token.u8Length, scan, block)};
+    return {token.u8TotalCoeff, ReadCoefficients<MaxCoeffs>(context, token, scan, block)};
 }
 
 TokenClass PredictTokenClass(EdgeSlots slots)
@@ -187,8 +235,7 @@ TokenClass PredictTokenClass(EdgeSlots slots)
 
 /// A block that takes its nC from the edges and leaves its TotalCoeff in them.
 template <uint32_t MaxCoeffs>
-[[gnu::always_inline]] inline BlockResult ReadCountedBlock(H264SliceContext& context, EdgeSlots slots,
-                                                           const CScanStep* scan)
+BlockResult ReadCountedBlock(H264SliceContext& context, EdgeSlots slots, const CScanStep* scan)
 {
     const BlockResult result =
         H264D_CavlcResidualBlock<MaxCoeffs>(context, PredictTokenClass(slots), scan, context.stRecon.stMb.as16Coeff);

@@ -1,6 +1,7 @@
 // The code tables of H.264 clause 9.2 as the standard prints them, turned into lookup tables by the compiler.
 #include "h264/slice/cavlc_tables.h"
 
+#include <algorithm>
 #include <span>
 #include <string_view>
 
@@ -192,6 +193,11 @@ constinit const std::array<CoeffTokenTable, kTokenClassCount> g_astCoeffTokens =
 
 constinit const TotalZerosTable g_astTotalZeros = MakeValueTable<TotalZerosTable>(kTotalZerosCodes);
 constinit const ThreeBitCodeTable g_astChromaDcTotalZeros = MakeValueTable<ThreeBitCodeTable>(kChromaDcTotalZerosCodes);
-constinit const ThreeBitCodeTable g_astRunBefore = MakeValueTable<ThreeBitCodeTable>(kRunBeforeCodes);
+constinit const ThreeBitCodeTable g_astRunBefore = [] {
+    auto table = MakeValueTable<ThreeBitCodeTable>(kRunBeforeCodes);
+    constexpr size_t kLastRow = std::size(kRunBeforeCodes);
+    std::fill(table.begin() + kLastRow + 1, table.end(), table[kLastRow]);
+    return table;
+}();
 
 } // namespace zt

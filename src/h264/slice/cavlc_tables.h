@@ -51,11 +51,11 @@ constexpr uint32_t kTotalZerosBits = 9;
 constexpr uint32_t kLongRun = 7;
 
 using TotalZerosTable = std::array<std::array<CodeValue, 1 << kTotalZerosBits>, 16>;
-using ThreeBitCodeTable = std::array<std::array<CodeValue, 8>, 8>;
+using ThreeBitCodeTable = std::array<std::array<CodeValue, 8>, 16>;
 
 extern const std::array<CoeffTokenTable, kTokenClassCount> g_astCoeffTokens;
 extern const TotalZerosTable g_astTotalZeros;           ///< by TotalCoeff
 extern const ThreeBitCodeTable g_astChromaDcTotalZeros; ///< by TotalCoeff
-extern const ThreeBitCodeTable g_astRunBefore;          ///< by zerosLeft, 7 standing for all above 6
+extern const ThreeBitCodeTable g_astRunBefore;          ///< by zerosLeft; without any left, nothing is read
 
 } // namespace zt
