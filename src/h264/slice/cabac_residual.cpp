@@ -98,8 +98,7 @@ template <const BlockCategory& Category>
                                                               int16_t* block)
 {
     CCabacEngine cabac(context.stCabac);
-    std::array<uint8_t, Category.coeffs>
-        positions; // NOLINT(cppcoreguidelines-pro-type-member-init): filled as far as used
+    std::array<uint8_t, Category.coeffs> positions;
     const bool field = context.stSlice.eStructure != kStructureFrame;
     const uint8_t* position = ReadSignificanceMap<Category>(cabac, field, positions.data());
 
@@ -134,9 +133,10 @@ bool ReadFlaggedBlock(H264SliceContext& context, EdgeSlots slots, const CScanSte
     return true;
 }
 
-bool H264D_CabacLuma4x4(H264SliceContext& context, uint32_t block, const CScanStep* scan)
+bool H264D_CabacLuma4x4(H264SliceContext& context, uint32_t quadrant, uint32_t block, const CScanStep* scan)
 {
-    return ReadFlaggedBlock<kLuma4x4>(context, LumaSlots(context, block), scan, context.stRecon.stMb.as16Coeff);
+    return ReadFlaggedBlock<kLuma4x4>(context, LumaSlots(context, quadrant, block), scan,
+                                      context.stRecon.stMb.as16Coeff);
 }
 
 bool H264D_CabacLuma8x8(H264SliceContext& context, uint32_t quadrant, const CScanStep* scan)
@@ -151,9 +151,10 @@ bool H264D_CabacLumaDc16(H264SliceContext& context, int16_t* levels)
     return ReadFlaggedBlock<kLumaDc>(context, DcSlots(context, kPlaneY), context.scaling.LumaDcScan(), levels);
 }
 
-bool H264D_CabacLumaAc16(H264SliceContext& context, uint32_t block, const CScanStep* scan)
+bool H264D_CabacLumaAc16(H264SliceContext& context, uint32_t quadrant, uint32_t block, const CScanStep* scan)
 {
-    return ReadFlaggedBlock<kLumaAc>(context, LumaSlots(context, block), scan + 1, context.stRecon.stMb.as16Coeff);
+    return ReadFlaggedBlock<kLumaAc>(context, LumaSlots(context, quadrant, block), scan + 1,
+                                     context.stRecon.stMb.as16Coeff);
 }
 
 bool H264D_CabacChromaDc(H264SliceContext& context, uint32_t plane, int16_t* levels)

@@ -243,14 +243,14 @@ BlockResult ReadCountedBlock(H264SliceContext& context, EdgeSlots slots, const C
     return result;
 }
 
-bool H264D_CavlcLuma4x4(H264SliceContext& context, uint32_t block, const CScanStep* scan)
+bool H264D_CavlcLuma4x4(H264SliceContext& context, uint32_t quadrant, uint32_t block, const CScanStep* scan)
 {
-    const BlockResult result = ReadCountedBlock<kBlockCoeffs>(context, LumaSlots(context, block), scan);
+    const BlockResult result = ReadCountedBlock<kBlockCoeffs>(context, LumaSlots(context, quadrant, block), scan);
     if (result.totalCoeff == 0)
         return false;
     // Unlike its CABAC twin this decoder shows the watermark its DC level; the recorders' digests depend on that.
     if (H264MbInfo* const info = CurrentMbInfo(context))
-        info->as16Dc[block] = int16_t(result.dcLevel);
+        info->as16Dc[4 * quadrant + block] = int16_t(result.dcLevel);
     return true;
 }
 
@@ -258,20 +258,20 @@ bool H264D_CavlcLuma8x8(H264SliceContext& context, uint32_t quadrant, const CSca
 {
     uint32_t totalCoeff = 0;
     for (uint32_t i = 0; i < 4; ++i, scan += kBlockCoeffs)
-        totalCoeff += ReadCountedBlock<kBlockCoeffs>(context, LumaSlots(context, 4 * quadrant + i), scan).totalCoeff;
+        totalCoeff += ReadCountedBlock<kBlockCoeffs>(context, LumaSlots(context, quadrant, i), scan).totalCoeff;
     return totalCoeff != 0;
 }
 
 bool H264D_CavlcLumaDc16(H264SliceContext& context, int16_t* levels)
 {
-    const TokenClass tokenClass = PredictTokenClass(LumaSlots(context, 0));
+    const TokenClass tokenClass = PredictTokenClass(LumaSlots(context, 0, 0));
     return H264D_CavlcResidualBlock<kBlockCoeffs>(context, tokenClass, context.scaling.LumaDcScan(), levels)
                .totalCoeff != 0;
 }
 
-bool H264D_CavlcLumaAc16(H264SliceContext& context, uint32_t block, const CScanStep* scan)
+bool H264D_CavlcLumaAc16(H264SliceContext& context, uint32_t quadrant, uint32_t block, const CScanStep* scan)
 {
-    return ReadCountedBlock<kAcCoeffs>(context, LumaSlots(context, block), scan).totalCoeff != 0;
+    return ReadCountedBlock<kAcCoeffs>(context, LumaSlots(context, quadrant, block), scan).totalCoeff != 0;
 }
 
 bool H264D_CavlcChromaDc(H264SliceContext& context, uint32_t /*plane*/, int16_t* levels)

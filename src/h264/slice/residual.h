@@ -16,10 +16,10 @@ namespace zt
 /// into a block of zeros, and tells whether there were any. That block is stMb.as16Coeff where none is named.
 struct H264BlockDecoders
 {
-    bool (*pfnLuma4x4)(H264SliceContext& context, uint32_t block, const CScanStep* scan);
+    bool (*pfnLuma4x4)(H264SliceContext& context, uint32_t quadrant, uint32_t block, const CScanStep* scan);
     bool (*pfnLuma8x8)(H264SliceContext& context, uint32_t quadrant, const CScanStep* scan);
     bool (*pfnLumaDc16)(H264SliceContext& context, int16_t* levels);
-    bool (*pfnLumaAc16)(H264SliceContext& context, uint32_t block, const CScanStep* scan);
+    bool (*pfnLumaAc16)(H264SliceContext& context, uint32_t quadrant, uint32_t block, const CScanStep* scan);
     bool (*pfnChromaDc)(H264SliceContext& context, uint32_t plane, int16_t* levels);
     bool (*pfnChromaAc)(H264SliceContext& context, uint32_t plane, uint32_t block, const CScanStep* scan);
 };
@@ -33,11 +33,10 @@ struct EdgeSlots
     void Set(uint32_t coded) const { left = top = uint8_t(coded); }
 };
 
-inline EdgeSlots LumaSlots(H264SliceContext& context, uint32_t block)
+inline EdgeSlots LumaSlots(H264SliceContext& context, size_t quadrant, size_t block)
 {
-    static constexpr uint8_t kColumn[kMbBlocks] = {0, 1, 0, 1, 2, 3, 2, 3, 0, 1, 0, 1, 2, 3, 2, 3};
-    static constexpr uint8_t kRow[kMbBlocks] = {0, 0, 1, 1, 0, 0, 1, 1, 2, 2, 3, 3, 2, 2, 3, 3};
-    return {context.stLeft.au8Coded[kRow[block]], context.pstTop->au8Coded[kColumn[block]]};
+    return {context.stLeft.au8Coded[(quadrant & 2) + block / 2],
+            context.pstTop->au8Coded[2 * (quadrant % 2) + block % 2]};
 }
 
 inline EdgeSlots ChromaSlots(H264SliceContext& context, uint32_t plane, uint32_t block)
@@ -159,12 +158,14 @@ void DecodeLumaQuadrant(H264SliceContext& context, uint32_t quadrant, bool inter
     }
 
     const CScanStep* const scan = context.scaling.Scan4x4(context.stQp.u8Y, inter, kPlaneY);
-    for (uint32_t block = first; block < first + 4; ++block)
+    int16_t* const residual = &mb.as16ResY[quadrant * kResidualBlockSize];
+#pragma GCC unroll 4
+    for (uint32_t block = 0; block < 4; ++block)
     {
-        if (Decoders.pfnLuma4x4(context, block, scan))
+        if (Decoders.pfnLuma4x4(context, quadrant, block, scan))
         {
-            recon.pCurNbr->au8Coded[block] = 1;
-            recon.stKernels.pfnIdct4x4(mb.as16Coeff, &mb.as16ResY[g_au8Blk4x4Offset[block]]);
+            recon.pCurNbr->au8Coded[first + block] = 1;
+            recon.stKernels.pfnIdct4x4(mb.as16Coeff, residual + g_au8Blk4x4Offset[block]);
         }
     }
 }
@@ -198,6 +199,7 @@ void DecodeChroma(H264SliceContext& context, bool inter)
     for (uint32_t i = 0; i < 2; ++i)
     {
         int16_t* const residual = i == 0 ? recon.stMb.as16ResCb : recon.stMb.as16ResCr;
+#pragma GCC unroll 4
         for (uint32_t block = 0; block < kChromaBlocks; ++block)
         {
             DecodeAroundDc(recon, dc[i][block], residual + g_au8Blk4x4Offset[block], [&] {
@@ -251,7 +253,7 @@ void DecodeResidualI16x16(H264SliceContext& context)
     for (uint32_t block = 0; block < kMbBlocks; ++block)
     {
         residual::DecodeAroundDc(recon, dc[block], &recon.stMb.as16ResY[g_au8Blk4x4Offset[block]],
-                                 [&] { return hasAc && Decoders.pfnLumaAc16(context, block, scan); });
+                                 [&] { return hasAc && Decoders.pfnLumaAc16(context, block / 4, block % 4, scan); });
     }
     residual::DecodeChroma<Decoders>(context, false);
 }
