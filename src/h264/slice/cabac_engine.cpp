@@ -35,7 +35,8 @@ constexpr CabacContext ContextOf(uint32_t stateIndex, uint32_t mostProbable)
     uint32_t lpsRanges = 0;
     for (int quarter = 0; quarter < 4; ++quarter)
         lpsRanges |= std::rotr(uint32_t{kRangeTabLps[stateIndex][quarter]} << kCabacRangeShift, 8 * quarter);
-    return {lpsRanges, 4 * stateIndex + 2 * mostProbable + mostProbable};
+    const uint32_t successors = 4 * stateIndex + 2 * mostProbable;
+    return {lpsRanges, successors + mostProbable};
 }
 
 } // namespace
@@ -54,9 +55,15 @@ constinit const std::array<CabacContext, 4 * kCabacStateCount> g_astCabacSuccess
     return table;
 }();
 
-CabacContext MakeCabacContext(uint32_t stateIndex, uint32_t mostProbable)
+void H264D_CabacInitContexts(CabacContexts& contexts, bool intraSlice, uint32_t cabacInitIdc, int32_t sliceQp)
 {
-    return ContextOf(stateIndex, mostProbable);
+    const uint32_t column = intraSlice ? 0 : 1 + cabacInitIdc;
+    for (size_t i = 0; i < contexts.size(); ++i)
+    {
+        const CabacInitPair pair = g_astCabacInitPairs[i][column];
+        const auto preCtxState = uint32_t(std::clamp(((pair.s8M * sliceQp) >> 4) + pair.s8N, 1, 126));
+        contexts[i] = preCtxState <= 63 ? ContextOf(63 - preCtxState, 0) : ContextOf(preCtxState - 64, 1);
+    }
 }
 
 void H264D_CabacInitEngine(CabacState& state, const H264BitReader& reader)

@@ -32,10 +32,18 @@ constexpr uint32_t kCabacStateCount = 64;
 /// What a context becomes (Table 9-45), by 4 * pStateIdx + 2 * valMPS + the bin.
 extern const std::array<CabacContext, 4 * kCabacStateCount> g_astCabacSuccessors;
 
-CabacContext MakeCabacContext(uint32_t stateIndex, uint32_t mostProbable);
-
 constexpr uint32_t kCabacContextCount = 460;
 using CabacContexts = std::array<CabacContext, kCabacContextCount>;
+
+/// m and n of clause 9.3.1.1.
+struct CabacInitPair
+{
+    int8_t s8M;
+    int8_t s8N;
+};
+
+/// By ctxIdx: for I slices, then for P slices with cabac_init_idc 0, 1 and 2.
+extern const CabacInitPair g_astCabacInitPairs[kCabacContextCount][4];
 
 /// The engine between two runs of bins.
 ///

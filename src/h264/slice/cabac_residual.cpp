@@ -18,11 +18,13 @@ struct BlockCategory
 
 constexpr BlockCategory Category4x4(uint32_t coeffs, uint32_t flagOffset, uint32_t mapOffset, uint32_t levelOffset)
 {
-    return {coeffs,
-            85 + flagOffset,
-            {105 + mapOffset, 277 + mapOffset},
-            {166 + mapOffset, 338 + mapOffset},
-            227 + levelOffset};
+    return {
+        .coeffs = coeffs,
+        .codedBlockFlag = 85 + flagOffset,
+        .significant = {105 + mapOffset, 277 + mapOffset},
+        .last = {166 + mapOffset, 338 + mapOffset},
+        .level = 227 + levelOffset,
+    };
 }
 
 constexpr BlockCategory kLumaDc = Category4x4(16, 0, 0, 0);
@@ -30,9 +32,9 @@ constexpr BlockCategory kLumaAc = Category4x4(15, 4, 15, 10);
 constexpr BlockCategory kLuma4x4 = Category4x4(16, 8, 29, 20);
 constexpr BlockCategory kChromaDc = Category4x4(4, 12, 44, 30);
 constexpr BlockCategory kChromaAc = Category4x4(15, 16, 47, 39);
-constexpr BlockCategory kLuma8x8 = {64, 0, {402, 436}, {417, 451}, 426};
+constexpr BlockCategory kLuma8x8 = {.coeffs = 64, .significant = {402, 436}, .last = {417, 451}, .level = 426};
 
-// Table 9-43: ctxIdxInc by scan position in an 8x8 block.
+// Table 9-43: ctxIdxInc by scan position in an 8x8 block; the first table for frames and for fields.
 constexpr uint8_t kSignificantInc8x8[2][63] = {
     {0, 1, 2,  3,  4,  5,  5, 4, 4, 3, 3,  4,  4, 4, 5, 5,  4,  4,  4,  4, 3, 3,  6,  7, 7,  7,  8,  9,  10, 9,  8, 7,
      7, 6, 11, 12, 13, 11, 6, 7, 8, 9, 14, 10, 9, 8, 6, 11, 12, 13, 11, 6, 9, 14, 10, 9, 11, 12, 13, 11, 14, 10, 12},
@@ -58,7 +60,8 @@ constexpr LevelHistory kLevelHistories[8] = {
     {1, 5, 1, 4}, {2, 5, 2, 4}, {3, 5, 3, 4}, {4, 5, 3, 4}, {0, 6, 4, 5}, {0, 7, 5, 6}, {0, 8, 6, 7}, {0, 9, 7, 7},
 };
 
-/// Lists the significant coefficients, of which there is at least one. @return the end of the list
+/// Lists the significant coefficients, of which there is at least one.
+/// @return the end of the list
 template <const BlockCategory& Category>
 uint8_t* ReadSignificanceMap(CCabacEngine& cabac, bool field, uint8_t* positions)
 {
@@ -168,8 +171,14 @@ bool H264D_CabacChromaAc(H264SliceContext& context, uint32_t plane, uint32_t blo
                                        context.stRecon.stMb.as16Coeff);
 }
 
-constexpr H264BlockDecoders kCabacBlocks = {H264D_CabacLuma4x4,  H264D_CabacLuma8x8,  H264D_CabacLumaDc16,
-                                            H264D_CabacLumaAc16, H264D_CabacChromaDc, H264D_CabacChromaAc};
+constexpr H264BlockDecoders kCabacBlocks = {
+    .pfnLuma4x4 = H264D_CabacLuma4x4,
+    .pfnLuma8x8 = H264D_CabacLuma8x8,
+    .pfnLumaDc16 = H264D_CabacLumaDc16,
+    .pfnLumaAc16 = H264D_CabacLumaAc16,
+    .pfnChromaDc = H264D_CabacChromaDc,
+    .pfnChromaAc = H264D_CabacChromaAc,
+};
 
 } // namespace
 

@@ -172,9 +172,15 @@ uint32_t DecodeIPcm(H264SliceContext& context)
 }
 
 constexpr H264MbParsers kCabacParsers = {
-    H264D_CabacPred16x16, H264D_CabacPred16x8,       H264D_CabacPred8x16,
-    H264D_CabacSubMbPred, H264D_CabacIntraNxNHeader, ReadIntra16x16Header,
-    H264D_CabacResidual,  H264D_CabacResidualI16x16, DecodeIPcm,
+    .pfnPred16x16 = H264D_CabacPred16x16,
+    .pfnPred16x8 = H264D_CabacPred16x8,
+    .pfnPred8x16 = H264D_CabacPred8x16,
+    .pfnSubMbPred = H264D_CabacSubMbPred,
+    .pfnIntraNxNHeader = H264D_CabacIntraNxNHeader,
+    .pfnIntra16x16Header = ReadIntra16x16Header,
+    .pfnResidual = H264D_CabacResidual,
+    .pfnResidualI16x16 = H264D_CabacResidualI16x16,
+    .pfnIPcm = DecodeIPcm,
 };
 
 /// mb_skip_flag and mb_type together.

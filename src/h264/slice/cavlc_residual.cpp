@@ -81,8 +81,8 @@ uint32_t ReadEscapedLevelCode(CBitWindow& window, uint32_t suffixLength)
 
     window.Need(32);
     const uint32_t prefix = H264D_CountLeadingZeros(window.Peek(32));
-    window.Skip(prefix - kPlainPrefixes);
-    window.Skip(kPlainPrefixes + 1);
+    window.Skip(kPlainPrefixes); // in two steps, as there may be 32 zeros
+    window.Skip(prefix - kPlainPrefixes + 1);
 
     uint32_t first = prefix << suffixLength;
     uint32_t suffixSize = suffixLength == 0 ? 4 : suffixLength;
@@ -285,8 +285,14 @@ bool H264D_CavlcChromaAc(H264SliceContext& context, uint32_t plane, uint32_t blo
     return ReadCountedBlock<kAcCoeffs>(context, ChromaSlots(context, plane, block), scan).totalCoeff != 0;
 }
 
-constexpr H264BlockDecoders kCavlcBlocks = {H264D_CavlcLuma4x4,  H264D_CavlcLuma8x8,  H264D_CavlcLumaDc16,
-                                            H264D_CavlcLumaAc16, H264D_CavlcChromaDc, H264D_CavlcChromaAc};
+constexpr H264BlockDecoders kCavlcBlocks = {
+    .pfnLuma4x4 = H264D_CavlcLuma4x4,
+    .pfnLuma8x8 = H264D_CavlcLuma8x8,
+    .pfnLumaDc16 = H264D_CavlcLumaDc16,
+    .pfnLumaAc16 = H264D_CavlcLumaAc16,
+    .pfnChromaDc = H264D_CavlcChromaDc,
+    .pfnChromaAc = H264D_CavlcChromaAc,
+};
 
 /// The residual ends a macroblock, so this also catches a header that ran out of data.
 bool IsDamaged(const H264SliceContext& context)

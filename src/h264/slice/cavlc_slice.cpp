@@ -155,9 +155,15 @@ uint32_t DecodeIPcm(H264SliceContext& context)
 }
 
 constexpr H264MbParsers kCavlcParsers = {
-    H264D_CavlcMbPred16x16, H264D_CavlcMbPred16x8_8x16, H264D_CavlcMbPred16x8_8x16,
-    H264D_CavlcSubMbPred,   H264D_CavlcIntraNxNHeader,  H264D_CavlcIntra16x16Header,
-    H264D_CavlcResidual,    H264D_CavlcResidualI16x16,  DecodeIPcm,
+    .pfnPred16x16 = H264D_CavlcMbPred16x16,
+    .pfnPred16x8 = H264D_CavlcMbPred16x8_8x16,
+    .pfnPred8x16 = H264D_CavlcMbPred16x8_8x16,
+    .pfnSubMbPred = H264D_CavlcSubMbPred,
+    .pfnIntraNxNHeader = H264D_CavlcIntraNxNHeader,
+    .pfnIntra16x16Header = H264D_CavlcIntra16x16Header,
+    .pfnResidual = H264D_CavlcResidual,
+    .pfnResidualI16x16 = H264D_CavlcResidualI16x16,
+    .pfnIPcm = DecodeIPcm,
 };
 
 uint32_t H264D_DecodePMbCavlc(H264SliceContext& context)
@@ -175,7 +181,8 @@ uint32_t DecodeIMb(H264SliceContext& context)
     return DecodeMbLayer<kCavlcParsers>(context, kMbINxN + int32_t(code));
 }
 
-/// Ends a coded macroblock. @return whether another follows in the slice
+/// Ends a coded macroblock.
+/// @return whether another follows in the slice
 bool StepToNextMb(H264SliceContext& context)
 {
     return !H264D_FinishMb(context) && H264D_MoreRbspData(context.stSlice.stBits);

@@ -57,10 +57,12 @@ inline void EnterMb(H264SliceContext& context)
 /// Places the slice's first macroblock and makes everything before it unavailable.
 void H264D_StartSlice(H264SliceContext& context);
 
-/// The end of the last macroblock of a row. @return whether the slice may not go on
+/// The end of the last macroblock of a row.
+/// @return whether the slice may not go on
 bool H264D_FinishMbRow(H264SliceContext& context);
 
-/// Steps from a reconstructed macroblock to the next. @return whether the slice may not go on
+/// Steps from a reconstructed macroblock to the next.
+/// @return whether the slice may not go on
 inline bool H264D_FinishMb(H264SliceContext& context)
 {
     H264ReconContext& recon = context.stRecon;

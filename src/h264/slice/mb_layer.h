@@ -11,7 +11,8 @@ namespace zt
 constexpr uint32_t kCbpChromaShift = 4;
 constexpr uint32_t kMaxRefIdx = 31;
 
-/// Reads one part of a macroblock. @return whether it was damaged
+/// Reads one part of a macroblock.
+/// @return whether it was damaged
 using H264MbParseFn = bool(H264SliceContext& context);
 
 /// The parsers of one entropy mode. The inter ones fill context.stInter.
@@ -100,7 +101,8 @@ uint32_t DecodeInterMb(H264SliceContext& context)
     });
 }
 
-/// Everything that follows mb_type. @return an H264SliceResult
+/// Everything that follows mb_type.
+/// @return an H264SliceResult
 template <const H264MbParsers& Parsers>
 uint32_t DecodeMbLayer(H264SliceContext& context, int32_t mbType)
 {

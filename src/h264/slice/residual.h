@@ -14,6 +14,8 @@ namespace zt
 
 /// The block decoders of one entropy mode. Each keeps the edges up to date, places the block's coefficients by `scan`
 /// into a block of zeros, and tells whether there were any. That block is stMb.as16Coeff where none is named.
+///
+/// The table is a template argument, so the calls through it are direct and are inlined.
 struct H264BlockDecoders
 {
     bool (*pfnLuma4x4)(H264SliceContext& context, uint32_t quadrant, uint32_t block, const CScanStep* scan);
@@ -145,26 +147,26 @@ void DecodeLumaQuadrant(H264SliceContext& context, uint32_t quadrant, bool inter
 {
     H264ReconContext& recon = context.stRecon;
     H264MbReconBuffer& mb = recon.stMb;
-    const uint32_t first = 4 * quadrant;
+    uint8_t* const coded = &recon.pCurNbr->au8Coded[4 * quadrant];
+    int16_t* const residual = &mb.as16ResY[quadrant * kResidualBlockSize];
 
     if (recon.pCurNbr->u32Transform8x8 != 0)
     {
         if (Decoders.pfnLuma8x8(context, quadrant, context.scaling.Scan8x8(context.stQp.u8Y, inter)))
         {
-            std::memset(&recon.pCurNbr->au8Coded[first], 1, 4);
-            recon.stKernels.pfnIdct8x8(mb.as16Coeff, &mb.as16ResY[g_au8Blk4x4Offset[first]]);
+            std::memset(coded, 1, 4);
+            recon.stKernels.pfnIdct8x8(mb.as16Coeff, residual);
         }
         return;
     }
 
     const CScanStep* const scan = context.scaling.Scan4x4(context.stQp.u8Y, inter, kPlaneY);
-    int16_t* const residual = &mb.as16ResY[quadrant * kResidualBlockSize];
 #pragma GCC unroll 4
     for (uint32_t block = 0; block < 4; ++block)
     {
         if (Decoders.pfnLuma4x4(context, quadrant, block, scan))
         {
-            recon.pCurNbr->au8Coded[first + block] = 1;
+            coded[block] = 1;
             recon.stKernels.pfnIdct4x4(mb.as16Coeff, residual + g_au8Blk4x4Offset[block]);
         }
     }

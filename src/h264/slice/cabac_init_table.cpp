@@ -1,22 +1,11 @@
-// The initial states of the CABAC contexts (H.264 clause 9.3.1.1).
-#include <algorithm>
-
+// Tables 9-12 to 9-33 of H.264: the values from which the CABAC contexts start.
 #include "h264/slice/cabac_engine.h"
 
 namespace zt
 {
-namespace
-{
 
-struct InitPair
-{
-    int8_t m;
-    int8_t n;
-};
-
-// Tables 9-12 to 9-33 by ctxIdx: I slices, then P slices with cabac_init_idc 0, 1 and 2.
 // clang-format off
-constexpr InitPair kInitPairs[kCabacContextCount][4] = {
+const CabacInitPair g_astCabacInitPairs[kCabacContextCount][4] = {
     {{20, -15}, {20, -15}, {20, -15}, {20, -15}},  // 0
     {{2, 54}, {2, 54}, {2, 54}, {2, 54}},
     {{3, 74}, {3, 74}, {3, 74}, {3, 74}},
@@ -479,18 +468,5 @@ constexpr InitPair kInitPairs[kCabacContextCount][4] = {
     {{14, 67}, {42, 62}, {47, 57}, {20, 64}},
 };
 // clang-format on
-
-} // namespace
-
-void H264D_CabacInitContexts(CabacContexts& contexts, bool intraSlice, uint32_t cabacInitIdc, int32_t sliceQp)
-{
-    const uint32_t column = intraSlice ? 0 : 1 + cabacInitIdc;
-    for (size_t i = 0; i < contexts.size(); ++i)
-    {
-        const InitPair pair = kInitPairs[i][column];
-        const auto state = uint32_t(std::clamp(((pair.m * sliceQp) >> 4) + pair.n, 1, 126));
-        contexts[i] = state <= 63 ? MakeCabacContext(63 - state, 0) : MakeCabacContext(state - 64, 1);
-    }
-}
 
 } // namespace zt
