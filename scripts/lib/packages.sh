@@ -16,7 +16,7 @@ packages_for() {
         build:win32) echo "${packages_cross[@]}" g++-mingw-w64-i686-posix ;;
         build:win64) echo "${packages_cross[@]}" g++-mingw-w64-x86-64-posix ;;
         run:linux | run:linux-asan | run:linux-tsan) echo "${packages_desktop[@]}" ;;
-        run:win32) echo wine wine32:i386 wine32-preloader:i386 qemu-user-static ;;
+        run:win32) echo wine wine32:i386 wine32-preloader:i386 ;;
         run:win64) echo "${packages_desktop[@]}" wine wine64 libgl1 libgl1-mesa-dri ;;
         *) die "unknown preset '$2'" ;;
     esac
