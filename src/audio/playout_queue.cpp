@@ -24,7 +24,7 @@ constexpr uint32_t kStartingBlocks = 3;
 /// but still in time.
 constexpr size_t kLastBlock = 1;
 
-/// After this many blocks of silence in a row, the device is left to run dry and costs nothing.
+/// After this many blocks of silence in a row, the sound has ended and the device is left to run dry.
 constexpr uint32_t kMaxSilentBlocks = 25;
 
 /// The ring bytes that this much PCM takes at most.

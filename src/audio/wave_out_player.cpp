@@ -188,7 +188,7 @@ void CWaveOutPlayer::RunOutput()
         }
         catch (const std::bad_alloc&)
         {
-            run->playedBlocks = 0;
+            run->deviceWorked = false;
         }
         EndRun(*run);
     }
@@ -212,34 +212,20 @@ std::optional<CWaveOutPlayer::Run> CWaveOutPlayer::AwaitSound()
     }
 }
 
-/// Returns when the player is stopped or the device fails.
+/// Returns when the player is stopped, the sound has run out, or the device fails.
 void CWaveOutPlayer::Play(IPcmOutput& device, Run& run)
 {
-    uint32_t lastProgressMs = TickCountMs();
-    for (;;)
+    run.lastProgressMs = TickCountMs();
+    m_activity.Reset();
+    while (Serve(device, run) && std::chrono::milliseconds(TickCountMs() - run.lastProgressMs) < kStallLimit)
     {
-        m_activity.Reset();
-        const uint64_t playedBefore = run.playedBlocks;
-        const std::optional<size_t> pending = Serve(device, run);
-        if (!pending)
-            return;
-
-        if (*pending == 0)
-        {
-            m_activity.Wait();
-            lastProgressMs = TickCountMs();
-            continue;
-        }
-        if (run.playedBlocks != playedBefore)
-            lastProgressMs = TickCountMs();
-        if (std::chrono::milliseconds(TickCountMs() - lastProgressMs) >= kStallLimit)
-            return;
         m_activity.WaitFor(std::min(device.SleepLimit(), kStallLimit));
+        m_activity.Reset();
     }
 }
 
-/// Gives the device all that it needs now. Returns how many blocks it holds; nothing when the run is over.
-std::optional<size_t> CWaveOutPlayer::Serve(IPcmOutput& device, Run& run)
+/// Gives the device all that it needs now. False when the run is over.
+bool CWaveOutPlayer::Serve(IPcmOutput& device, Run& run)
 {
     std::array<uint8_t, kMaxAudioFrameBytes> block;
     while (const std::optional<size_t> pending = device.PendingBlocks())
@@ -247,12 +233,19 @@ std::optional<size_t> CWaveOutPlayer::Serve(IPcmOutput& device, Run& run)
         std::unique_lock lock(m_lock);
         if (run.number != m_run)
             break;
-        run.playedBlocks += m_queue.PendingBlocks() - *pending;
+        if (*pending < m_queue.PendingBlocks())
+        {
+            run.deviceWorked = true;
+            run.lastProgressMs = TickCountMs();
+        }
         m_queue.SetPending(*pending);
 
         const std::span<const uint8_t> next = m_queue.NextBlock(run.format.FrameBytes());
         if (next.empty())
-            return pending;
+        {
+            run.deviceWorked |= *pending == 0;
+            return *pending != 0;
+        }
         // Copied, because a Stop may rearrange the queue during the write.
         std::ranges::copy(next, block.begin());
         lock.unlock();
@@ -260,7 +253,7 @@ std::optional<size_t> CWaveOutPlayer::Serve(IPcmOutput& device, Run& run)
         if (!device.Write(std::span(block).first(next.size())))
             break;
     }
-    return std::nullopt;
+    return false;
 }
 
 void CWaveOutPlayer::EndRun(const Run& run)
@@ -268,8 +261,8 @@ void CWaveOutPlayer::EndRun(const Run& run)
     const std::scoped_lock lock(m_lock);
     if (run.number == m_run)
     {
-        // A device that had been playing may have been unplugged or suspended: the default one is opened afresh.
-        m_deviceFailed = run.playedBlocks == 0;
+        // A device that worked and then failed may have been unplugged or suspended, so it gets another chance.
+        m_deviceFailed = !run.deviceWorked;
         m_queue.Rewind();
     }
     m_deviceWanted = false;

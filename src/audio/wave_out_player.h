@@ -25,9 +25,9 @@ enum class AudioFlow
 
 /// Plays decoded sound through the default device, with jitter control and mute.
 ///
-/// Any thread may call any member. The device belongs to the output thread, which is made when a started player first
-/// has something to play, sleeps whenever there is nothing, and is joined by the destructor; a player that is never
-/// given sound has no thread, device or buffers. m_lock guards every other member and is not held during a device call.
+/// Any thread may call any member. The device belongs to the output thread, and is open only while there is sound to
+/// play. That thread is made by the first such sound, sleeps in between, and is joined by the destructor; a player that
+/// is never given sound has no thread or buffers. m_lock guards the members below it and is not held in a device call.
 class CWaveOutPlayer : private IPcmRing
 {
 public:
@@ -83,13 +83,14 @@ private:
     {
         uint64_t number;
         PcmFormat format;
-        uint64_t playedBlocks = 0;
+        bool deviceWorked = false;
+        uint32_t lastProgressMs = 0;
     };
 
     void RunOutput();
     std::optional<Run> AwaitSound();
     void Play(IPcmOutput& device, Run& run);
-    std::optional<size_t> Serve(IPcmOutput& device, Run& run);
+    bool Serve(IPcmOutput& device, Run& run);
     void EndRun(const Run& run);
 
     ISoundSystem& m_sound;

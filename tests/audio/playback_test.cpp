@@ -292,6 +292,20 @@ TEST_F(Playback, APlayerWithoutSoundTakesNoDeviceThreadOrMemory)
     EXPECT_EQ(sound.Now().outputsOpened, 0u);
 }
 
+TEST_F(Playback, TheDeviceIsClosedWhileNoSoundArrives)
+{
+    sound.Change([](State& state) { state.playsAtOnce = true; });
+    player.Start();
+    for (size_t burst = 1; burst <= 2; ++burst)
+    {
+        Queue(Bytes(320, 1));
+        ASSERT_TRUE(
+            sound.WaitUntil([&](const State& now) { return now.outputsOpened == burst && now.openStreams == 0; }));
+        EXPECT_EQ(player.GetFlow(), AudioFlow::Waiting);
+    }
+    EXPECT_EQ(std::ranges::count(sound.Now().played, Bytes(320, 1)), 2);
+}
+
 TEST_F(Playback, RacingControlsNeverSilenceIt)
 {
     sound.Change([](State& state) { state.playsAtOnce = true; });

@@ -16,7 +16,7 @@ using std::chrono::milliseconds;
 
 /// The device moves sound in steps of this length; nothing is gained by looking much more often.
 constexpr std::chrono::microseconds kPeriod = 20ms;
-constexpr milliseconds kShortestSleep = 5ms;
+constexpr milliseconds kShortestSleep = 10ms;
 constexpr std::chrono::microseconds kBuffer = 400ms;
 
 /// A stream of the default device that never blocks.
