@@ -34,6 +34,10 @@ public:
     explicit CWaveOutPlayer(ISoundSystem& sound = SystemSound()) : m_sound(sound) {}
     ~CWaveOutPlayer() override;
 
+    /// Windows can take seconds to load its sound drivers. Unless that is done beforehand, the first sound of the
+    /// process piles up meanwhile and is dropped or heard late.
+    void LoadDrivers() { m_sound.LoadDrivers(); }
+
     /// For CAudioDecodeStage::SetOutputRing. The ring takes sound whether or not the player is started.
     IPcmRing* GetRing() { return this; }
 

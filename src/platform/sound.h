@@ -92,6 +92,9 @@ class ISoundSystem
 public:
     virtual ~ISoundSystem() = default;
 
+    /// Does now what would make the first opening of the process slow. It opens nothing, and is quick ever after.
+    virtual void LoadDrivers() {}
+
     virtual std::unique_ptr<IPcmOutput> OpenOutput(const PcmFormat& format, CEvent& activity) = 0;
     virtual std::unique_ptr<IPcmInput> OpenInput(const PcmFormat& format, size_t blockBytes, CEvent& activity) = 0;
     virtual IMixer& Mixer() = 0;

@@ -177,6 +177,8 @@ private:
 class CWindowsSound final : public ISoundSystem
 {
 public:
+    void LoadDrivers() override { waveOutGetNumDevs(); }
+
     std::unique_ptr<IPcmOutput> OpenOutput(const PcmFormat& format, CEvent& activity) override
     {
         auto output = std::make_unique<CWaveOutput>(format, activity);
