@@ -67,11 +67,14 @@ bool RestartsOrder(const H264SliceHeader& header)
 
 std::vector<ByteSpan> SplitNalUnits(ByteSpan stream)
 {
+    const auto findStartCode = [stream](ByteSpan::iterator from) {
+        return std::search(from, stream.end(), kStartCode.begin(), kStartCode.end());
+    };
     std::vector<ByteSpan> units;
-    auto start = std::ranges::search(stream, kStartCode).begin();
+    auto start = findStartCode(stream.begin());
     while (start != stream.end())
     {
-        const auto next = std::search(start + kStartCode.size(), stream.end(), kStartCode.begin(), kStartCode.end());
+        const auto next = findStartCode(start + kStartCode.size());
         units.emplace_back(start, next);
         start = next;
     }

@@ -21,7 +21,8 @@ H264FrameStore* FindStore(const H264PictureRecord& frame, H264Dpb& dpb)
 void H264D_RemoveSpentFrames(H264Dpb& dpb)
 {
     const auto isSpent = [](const H264FrameStore& store) { return store.IsOutput() && !store.IsReference(); };
-    dpb.u32UsedSize -= static_cast<uint32_t>(std::ranges::remove_if(dpb.Stores(), isSpent).size());
+    const std::span stores = dpb.Stores();
+    dpb.u32UsedSize = static_cast<uint32_t>(std::remove_if(stores.begin(), stores.end(), isSpent) - stores.begin());
 }
 
 /// The store that is next in picture order count order, or null when all have been output.

@@ -84,8 +84,12 @@ void MoveToFront(const H264PictureRecord* picture, std::span<const H264PictureRe
 {
     std::shift_right(tail.begin(), tail.end(), 1);
     tail.front() = picture;
-    // What the removal leaves at the end are real pictures too.
-    static_cast<void>(std::ranges::remove(tail.subspan(1), picture));
+    size_t kept = 1;
+    for (const H264PictureRecord* entry : tail.subspan(1))
+    {
+        if (entry != picture)
+            tail[kept++] = entry;
+    }
 }
 
 } // namespace
