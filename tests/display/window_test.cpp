@@ -32,7 +32,7 @@ protected:
     {
         ASSERT_EQ(renderer.Create(), 0U);
         ASSERT_EQ(renderer.SetPixelFormatMode(GetParam()), 0U);
-        ASSERT_EQ(renderer.SetWindow(window->Handle()), 0U);
+        ASSERT_EQ(renderer.SetWindow(window.Handle()), 0U);
     }
 
     /// Each draw has a thread of its own, and the window's thread does nothing but wait for it.
@@ -51,7 +51,7 @@ protected:
         {
             if (const uint32_t result = action())
                 return testing::AssertionFailure() << "result " << result;
-            testing::AssertionResult shown = ShowsQuarters(*window, kClient.width, place, yuv ? 20 : 2);
+            testing::AssertionResult shown = ShowsQuarters(window, kClient.width, place, yuv ? 20 : 2);
             if (shown || std::chrono::steady_clock::now() >= deadline)
                 return shown;
         }
@@ -62,7 +62,7 @@ protected:
         return Shows([&] { return Draw(QuarteredPicture(width, height)); }, place);
     }
 
-    std::optional<CTestWindow> window{std::in_place, kClient.width, kClient.height, 700, 600};
+    CTestWindow window{kClient.width, kClient.height, 700, 600};
     CVideoRenderer renderer;
 };
 
@@ -84,7 +84,7 @@ TEST_P(RealWindow, ShowsPicturesStretchedCentredAndCutUntilItIsDestroyed)
     }
     EXPECT_TRUE(Shows([this] { return renderer.Refresh(); }, {}));
 
-    window.reset();
+    window.Close();
     EXPECT_EQ(Draw(picture), ERR_DISP_SURFACE_FAILED);
     EXPECT_EQ(renderer.Refresh(), 0U);
     EXPECT_NE(Draw(QuarteredPicture(32, 32)), 0U);

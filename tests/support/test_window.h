@@ -23,6 +23,9 @@ extern "C"
     TestWindow* TestWindow_Create(int left, int top, int width, int height);
     void TestWindow_Destroy(TestWindow* window);
 
+    /** Takes the window away under whoever draws. Its handle goes to no other window until TestWindow_Destroy(). */
+    void TestWindow_Close(TestWindow* window);
+
     /** What ZT_PLAYER_SetDrawWnd() takes. */
     void* TestWindow_Handle(const TestWindow* window);
 
@@ -50,6 +53,7 @@ public:
             throw std::runtime_error("no screen to put a window on; use scripts/run");
     }
 
+    void Close() { TestWindow_Close(m_window.get()); }
     void* Handle() const { return TestWindow_Handle(m_window.get()); }
 
     std::vector<uint32_t> Read() const

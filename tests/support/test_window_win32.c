@@ -24,9 +24,14 @@ TestWindow* TestWindow_Create(int left, int top, int width, int height)
     return (TestWindow*)window;
 }
 
-void TestWindow_Destroy(TestWindow* window)
+void TestWindow_Close(TestWindow* window)
 {
     DestroyWindow((HWND)window);
+}
+
+void TestWindow_Destroy(TestWindow* window)
+{
+    TestWindow_Close(window);
 }
 
 void* TestWindow_Handle(const TestWindow* window)

@@ -38,10 +38,15 @@ TestWindow* TestWindow_Create(int left, int top, int width, int height)
     return window;
 }
 
-void TestWindow_Destroy(TestWindow* window)
+void TestWindow_Close(TestWindow* window)
 {
     xcb_destroy_window(window->connection, window->id);
     WaitForServer(window->connection);
+}
+
+void TestWindow_Destroy(TestWindow* window)
+{
+    TestWindow_Close(window);
     xcb_disconnect(window->connection);
     free(window);
 }
