@@ -77,7 +77,7 @@ struct alignas(16) H264MbNeighbourRec
     uint8_t u8QpCr;
 };
 
-/// The motion of a macroblock. The slice layer sets the type and the other kernels the rest.
+/// The motion of a macroblock. The slice layer sets the type and the drivers the rest.
 ///
 /// A reference picture is identified by its order count and structure together. An intra macroblock
 /// holds index -1 and zero vectors, which is how vector prediction must see it. The other fields of
@@ -104,11 +104,11 @@ constexpr int kResidualBlockSize = 64;
 inline constexpr uint8_t g_au8Blk4x4Offset[kMbBlocks] = {0,   4,   32,  36,  64,  68,  96,  100,
                                                          128, 132, 160, 164, 192, 196, 224, 228};
 
+constexpr ptrdiff_t kWorkStride = 32;
+
 /// One plane of an intra macroblock under construction, framed by the samples it is predicted from:
 /// with `p = Origin()`, sample (x, y) is `p[y * kWorkStride + x]`, for x and y from -1. The row above
 /// runs on for 8 samples beyond the macroblock.
-constexpr ptrdiff_t kWorkStride = 32;
-
 template <int Size>
 struct alignas(16) H264WorkArea
 {

@@ -36,7 +36,6 @@ struct H264MvNeighbours
 /// The earlier partitions of the current macroblock must be in its motion record.
 [[gnu::always_inline]] inline H264MvNeighbours H264D_GetMvNeighbours(int shape, const H264ReconContext& context)
 {
-
     H264MvNeighbours neighbours = {MvNeighbourAt(context, NeighbourOf(shape, kNeighbourA)),
                                    MvNeighbourAt(context, NeighbourOf(shape, kNeighbourB)),
                                    MvNeighbourAt(context, NeighbourOf(shape, kNeighbourC))};

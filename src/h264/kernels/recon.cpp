@@ -50,7 +50,7 @@ void H264D_BeginReconSlice(H264ReconContext& context, const H264ReconSlice& slic
 
     context.stStats = {};
     context.stPicture = MakeView(*slice.pstPicture, slice);
-    context.nStride = static_cast<ptrdiff_t>(slice.u32PicWidth << fieldPic);
+    context.nStride = static_cast<ptrdiff_t>(slice.u32PicWidth) << fieldPic;
     context.s32Width = static_cast<int32_t>(slice.u32PicWidth);
     context.s32Height = static_cast<int32_t>(slice.u32PicHeight >> fieldPic);
     context.u32FieldPic = fieldPic;

@@ -70,8 +70,8 @@ struct H264DeblockRow
     H264MbDeblockRec astMb[kMaxRowMbs];
 };
 
-/// The state of reconstruction on one thread. It starts zeroed, holds no pointer into itself, and
-/// with kDeblockInsideSlice touches no sample of the picture outside the slice.
+/// The state of reconstruction on one thread. It starts zeroed. With kDeblockInsideSlice it touches no sample of the
+/// picture outside the slice, so slices of one picture may run at once, each in a context of its own.
 struct H264ReconContext
 {
     /// Set once by the owner.

@@ -6,7 +6,6 @@
 #include "h264/kernels/recon.h"
 #include "h264/kernels/ref_fetch.h"
 
-#include <algorithm>
 #include <bit>
 
 namespace zt
@@ -39,7 +38,7 @@ H264McFn* const* ChromaKernels(const H264KernelTable& kernels)
 
 /// Brings the row of macroblocks below into the cache, from the picture and from its likeliest reference. A cache line
 /// spans several macroblocks, so each of them asks for a share of the lines.
-[[gnu::always_inline]] inline void PrefetchRowBelow(const H264ReconContext& context)
+void PrefetchRowBelow(const H264ReconContext& context)
 {
     constexpr int kLumaSharers = 4;
     constexpr int kChromaSharers = 8;
@@ -66,8 +65,6 @@ template <int Width, int Height>
     const ptrdiff_t stride = context.nStride;
     const ptrdiff_t chromaOffset = (partition.y >> 1) * (stride >> 1) + (partition.x >> 1);
 
-    if (x == 0 && y == 0)
-        PrefetchRowBelow(context);
     H264McRequest request;
     request.pu8DstY = picture.pu8Y + partition.y * stride + partition.x;
     request.pu8DstCb = picture.pu8Cb + chromaOffset;
@@ -197,7 +194,7 @@ bool InsideSkippedArea(const H264ReconContext& context)
     const H264MbMotionRec& left = context.Motion(kMbLeft);
     const H264MbMotionRec& top = context.Motion(kMbTop);
     return (context.Neighbour(kMbLeft).u8Available & context.Neighbour(kMbTop).u8Available) != 0 &&
-           (left.s32MbType & top.s32MbType) == kMbPSkip && left.astMvL0[0] == top.astMvL0[0];
+           left.s32MbType == kMbPSkip && top.s32MbType == kMbPSkip && left.astMvL0[0] == top.astMvL0[0];
 }
 
 template <H264MbSelector Side>
@@ -249,6 +246,7 @@ void QueueInterDeblock(H264ReconContext& context)
 
 void H264D_ReconMbPSkip(H264ReconContext& context)
 {
+    PrefetchRowBelow(context);
     context.pCurNbr->u32Transform8x8 = 0;
     const bool seamless = InsideSkippedArea(context);
     const H264Mv mv = seamless ? context.Motion(kMbTop).astMvL0[0] : PredictSkipMv(context);
@@ -261,6 +259,7 @@ void H264D_ReconMbPSkip(H264ReconContext& context)
 
 void H264D_ReconMbP16x16(H264ReconContext& context, const H264MbInterSyntax& syntax)
 {
+    PrefetchRowBelow(context);
     PredictPartition<16, 16>(context, kShape16x16, 0, syntax.as8RefIdx[0], syntax.astMvd[0]);
     AddResidual(context);
     QueueInterDeblock<UnsplitInnerStrengths>(context);
@@ -269,6 +268,7 @@ void H264D_ReconMbP16x16(H264ReconContext& context, const H264MbInterSyntax& syn
 
 void H264D_ReconMbP16x8(H264ReconContext& context, const H264MbInterSyntax& syntax)
 {
+    PrefetchRowBelow(context);
     PredictPartition<16, 8>(context, kShape16x8Upper, 0, syntax.as8RefIdx[0], syntax.astMvd[0]);
     PredictPartition<16, 8>(context, kShape16x8Lower, 8, syntax.as8RefIdx[1], syntax.astMvd[1]);
     AddResidual(context);
@@ -278,6 +278,7 @@ void H264D_ReconMbP16x8(H264ReconContext& context, const H264MbInterSyntax& synt
 
 void H264D_ReconMbP8x16(H264ReconContext& context, const H264MbInterSyntax& syntax)
 {
+    PrefetchRowBelow(context);
     PredictPartition<8, 16>(context, kShape8x16Left, 0, syntax.as8RefIdx[0], syntax.astMvd[0]);
     PredictPartition<8, 16>(context, kShape8x16Right, 4, syntax.as8RefIdx[1], syntax.astMvd[1]);
     AddResidual(context);
@@ -287,6 +288,7 @@ void H264D_ReconMbP8x16(H264ReconContext& context, const H264MbInterSyntax& synt
 
 void H264D_ReconMbP8x8(H264ReconContext& context, const H264MbInterSyntax& syntax)
 {
+    PrefetchRowBelow(context);
     PredictQuadrant<0>(context, syntax);
     PredictQuadrant<1>(context, syntax);
     PredictQuadrant<2>(context, syntax);

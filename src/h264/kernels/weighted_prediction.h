@@ -43,20 +43,11 @@ H264Recon8x8Fn H264D_Recon8x8_ImplicitBi;
 /// Completes the three unweighted kernels of a set to its table.
 consteval H264Recon8x8Kernels MakeRecon8x8Kernels(H264Recon8x8Fn* l0, H264Recon8x8Fn* l1, H264Recon8x8Fn* bi)
 {
-    return {
-        l0,
-        l0,
-        l1,
-        bi, //
-        l0,
-        H264D_Recon8x8_ExplicitL0,
-        H264D_Recon8x8_ExplicitL1,
-        H264D_Recon8x8_ExplicitBi, //
-        l0,
-        l0,
-        l1,
-        H264D_Recon8x8_ImplicitBi,
-    };
+    // clang-format off
+    return {l0, l0,                        l1,                        bi,
+            l0, H264D_Recon8x8_ExplicitL0, H264D_Recon8x8_ExplicitL1, H264D_Recon8x8_ExplicitBi,
+            l0, l0,                        l1,                        H264D_Recon8x8_ImplicitBi};
+    // clang-format on
 }
 
 /// DistScaleFactor per list-0 entry, for frame macroblocks and for field macroblocks of either parity.

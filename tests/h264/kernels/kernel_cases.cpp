@@ -188,6 +188,12 @@ void AddMoverCases(CaseList& list)
     });
 }
 
+void DeinterlaceLine(const Table& table, KernelArena& arena)
+{
+    table.pfnDeinterlaceField(arena.stillCounters, arena.picture, arena.picture + 8 * kStride, arena.reference,
+                              kStride);
+}
+
 } // namespace
 
 std::vector<KernelCase> AllKernelCases()
@@ -197,6 +203,7 @@ std::vector<KernelCase> AllKernelCases()
     AddResidualCases(list);
     AddFilterCases(list);
     AddMoverCases(list);
+    list.Add("DeinterlaceField", DeinterlaceLine);
     return list.cases;
 }
 
@@ -210,6 +217,9 @@ void FillArena(KernelArena& arena, std::mt19937& random)
     FillValues<int16_t>(arena.mb.as16Coeff, random, INT16_MIN, INT16_MAX);
     FillValues<int16_t>(arena.mb.as16ResY, random, -kLargestResidual, kLargestResidual);
     FillValues<int16_t>(arena.mb.as16ResCb, random, -kLargestResidual, kLargestResidual);
+
+    for (ptrdiff_t x = 0; x < kStride; x += 2)
+        arena.stillCounters[x] = arena.stillCounters[x + 1] = static_cast<uint8_t>(Between(random, 0, 3));
 
     const bool twoLists = random() % 4 == 0;
     const bool farApart = random() % 4 == 0;

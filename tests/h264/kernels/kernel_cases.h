@@ -25,6 +25,7 @@ struct KernelArena
     H264MbNeighbourRec neighbour[2];
     H264MbStrengths strengths;
     H264EdgeLimits limits[2];
+    uint8_t stillCounters[kStride];
     uint32_t choice; ///< random bits for the arguments that are plain numbers
 
     /// A macroblock with room around it.

@@ -5,6 +5,8 @@
 #include "h264/kernels/sse2/kernels.h"
 #include "h264/kernels/sse2/vectors.h"
 
+#include <algorithm>
+
 namespace zt
 {
 namespace
@@ -140,7 +142,7 @@ void H264D_LumaMc_SSE2(const H264McRequest& request)
     if constexpr (FracX == 0 && FracY == 0)
         CopyBlock<Width, Height>(request.pu8SrcY, request.nLumaStride, request.pu8DstY, request.nDstStride);
     else
-        PredictStrips<(Width < 8 ? Width : 8), FracX, FracY>(request, Width, Height);
+        PredictStrips<std::min(Width, 8), FracX, FracY>(request, Width, Height);
 }
 
 template <int Width, int Height>
