@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -36,8 +37,9 @@ public:
     bool screenLost = false;
 
     int liveObjects = 0;
-    Rect destination;           ///< Of the last blit or bitmap.
-    std::vector<uint8_t> shown; ///< The bytes of that surface, whose rows are not padded, or of that bitmap.
+    Rect destination;             ///< Of the last blit or bitmap.
+    std::vector<uint8_t> shown;   ///< The bytes of that surface, whose rows are not padded, or of that bitmap.
+    std::function<void()> onShow; ///< Called on the drawing thread once the two above are new.
 
     /// What has happened since the last call, in words like "open fill blit ".
     std::string TakeLog() { return std::exchange(m_log, {}); }
@@ -133,6 +135,8 @@ private:
         m_log += how;
         shown.assign(bytes.begin(), bytes.end());
         destination = place;
+        if (onShow)
+            onShow();
     }
 
     std::string m_log;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/bytes.h"
+#include "support/access_units.h"
 #include "support/chunk_writer.h"
 
 namespace zt::test
@@ -36,18 +37,7 @@ std::vector<Bytes> LoadPictures(const std::string& name, size_t width, size_t he
 
 std::vector<Bytes> LoadFrames(const std::string& name)
 {
-    const Bytes stream = LoadFile(MediaPath("player/" + name));
-    std::vector<Bytes> frames;
-    bool sliceSeen = true;
-    for (size_t i = 0; i < stream.size(); ++i)
-    {
-        const uint32_t word = i + 4 < stream.size() ? LoadBe<uint32_t>(&stream[i]) : 0;
-        if (word == 1 && std::exchange(sliceSeen, false))
-            frames.emplace_back();
-        sliceSeen = sliceSeen || (word & ~0x64u) == 0x101;
-        frames.back().push_back(stream[i]);
-    }
-    return frames;
+    return SplitAccessUnits(LoadFile(MediaPath("player/" + name)));
 }
 
 Bytes ChunkFile(bool withHeader)
