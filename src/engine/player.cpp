@@ -18,6 +18,7 @@ uint32_t CPlayer::Startup()
     m_watermark.SetDecodeStage(&m_decodeStage);
     m_record.SetEventSink(this);
     m_talk.SetEventSink(this);
+    m_audioOut.LoadDrivers();
     return m_renderer.Create();
 }
 

@@ -34,7 +34,7 @@ extern "C" void* __real_calloc(size_t count, size_t size);
 
 // The linker sends calloc here. AlignedAlloc asks for single bytes; the runtime does not, and must be served for a
 // throw to work.
-extern "C" void* __wrap_calloc(size_t count, size_t size)
+extern "C" __attribute__((visibility("default"))) void* __wrap_calloc(size_t count, size_t size)
 {
     const bool ours = size == 1;
     return !ours || Admit() ? __real_calloc(count, size) : nullptr;
