@@ -83,6 +83,12 @@ public:
     {
     }
 
+    /// At low QPs alpha is 0, and no sample can change.
+    bool Filters(const H264PlaneQps& qps) const
+    {
+        return std::ranges::any_of(qps, [this](uint8_t qp) { return m_byIndexA[qp].alpha != 0; });
+    }
+
     void FilterVertical(const Edges& edges) const
     {
         LoadLumaColumns(edges);
@@ -250,6 +256,9 @@ void DeblockRow(H264ReconContext& context, uint32_t mbY)
 void H264D_DeblockMb(H264ReconContext& context, const H264MbDeblockRec& mb)
 {
     const CMbFilter filter(context, mb);
+    if (!filter.Filters(mb.au8Qp) && !filter.Filters(mb.au8LeftQp) && !filter.Filters(mb.au8TopQp))
+        return;
+
     const H264MbStrengths& strengths = mb.stStrengths;
     if (const Edges edges = EdgesOf(strengths.au8BsLeft, strengths.au8BsInnerV, mb.au8LeftQp); edges.Any())
         filter.FilterVertical(edges);

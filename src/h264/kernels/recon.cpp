@@ -58,7 +58,9 @@ void H264D_BeginReconSlice(H264ReconContext& context, const H264ReconSlice& slic
     context.eDeblockMode = slice.eDeblockMode;
     context.s32FilterOffsetA = 2 * slice.s32AlphaOffsetDiv2;
     context.s32FilterOffsetB = 2 * slice.s32BetaOffsetDiv2;
-    if (slice.pRefList0 != nullptr)
+    if (slice.pRefList0 == nullptr)
+        context.astRefList0[0] = context.stPicture; // for the prefetch, which does not ask for the slice type
+    else
         for (size_t i = 0; i < kRefListSize; ++i)
             context.astRefList0[i] = MakeView(*(*slice.pRefList0)[i], slice);
 

@@ -1,6 +1,7 @@
 // The drivers of intra and I_PCM macroblocks (H.264 clause 8.3). They build the macroblock in the work
 // areas, and store it only if its prediction modes prove valid.
 #include "h264/kernels/deblock.h"
+#include "h264/kernels/prefetch.h"
 #include "h264/kernels/recon.h"
 
 #include <algorithm>
@@ -81,6 +82,7 @@ void LoadSurroundings(const uint8_t* samples, ptrdiff_t stride, uint32_t avail, 
 /// Readies the work areas and returns the availability around the macroblock.
 uint32_t BeginIntraMb(H264ReconContext& context)
 {
+    PrefetchRowBelow(context);
     H264MbReconBuffer& mb = context.stMb;
     const uint32_t avail = MbAvailability(context);
     const H264Planes samples = context.CurrentMbSamples();
