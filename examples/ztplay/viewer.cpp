@@ -18,6 +18,7 @@ constexpr auto kRest = 5ms;
 constexpr uint32_t kDefaultWidth = 704;
 constexpr uint32_t kDefaultHeight = 576;
 constexpr int32_t kJpegQuality = 90;
+constexpr int kSnapshotAttempts = 3;
 
 /// An interrupt quits in good order too, so that a recording gets finished.
 std::atomic<bool> g_quit = false;
@@ -115,9 +116,13 @@ void CViewer::SaveSnapshot(const std::string& path) const
     const bool bmp = HasExtension(path, ".bmp");
     int32_t size = bmp ? ZT_MIN_BMP_CAPACITY : ZT_MIN_JPEG_CAPACITY;
     std::vector<char> image(size);
-    Check(bmp ? ZT_PLAYER_SnapBMP(Player(), image.data(), &size)
-              : ZT_PLAYER_SnapJPEG(Player(), image.data(), &size, kJpegQuality),
-          "take a snapshot");
+
+    // Each attempt waits a second, which the start of play can exceed.
+    uint32_t result = ERR_DISP_SNAP_TIMEOUT;
+    for (int attempt = 0; attempt < kSnapshotAttempts && result == ERR_DISP_SNAP_TIMEOUT; ++attempt)
+        result = bmp ? ZT_PLAYER_SnapBMP(Player(), image.data(), &size)
+                     : ZT_PLAYER_SnapJPEG(Player(), image.data(), &size, kJpegQuality);
+    Check(result, "take a snapshot");
 
     if (!std::ofstream(path, std::ios::binary).write(image.data(), size).flush())
         throw std::runtime_error("cannot write " + path);
