@@ -29,7 +29,8 @@ public:
         while (screenNumber-- > 0)
             xcb_screen_next(&screen);
 
-        const uint32_t values[] = {screen.data->black_pixel, XCB_EVENT_MASK_KEY_PRESS};
+        const uint32_t values[] = {screen.data->black_pixel,
+                                   XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
         xcb_create_window(Server(), XCB_COPY_FROM_PARENT, m_window, screen.data->root, 0, 0, width, height, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK,
                           values);
@@ -59,6 +60,8 @@ public:
             const uint8_t type = event->response_type & ~kSentByClient;
             if (type == XCB_KEY_PRESS)
                 return KeyOf(*reinterpret_cast<const xcb_key_press_event_t*>(event.get()));
+            if (type == XCB_DESTROY_NOTIFY)
+                return KEY_ESCAPE;
             if (type == XCB_CLIENT_MESSAGE &&
                 reinterpret_cast<const xcb_client_message_event_t*>(event.get())->data.data32[0] == m_closeRequest)
                 return KEY_ESCAPE;
