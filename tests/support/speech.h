@@ -39,15 +39,15 @@ inline Samples LoadSpeech()
     return ToSamples(LoadFile(MediaPath("speech/speech.s16")));
 }
 
-/// Signal to noise in decibels, of a copy that is late by this many samples.
-inline double Snr(const Samples& original, const Samples& copy, size_t delay = 0)
+/// Signal to noise in decibels.
+inline double Snr(const Samples& original, const Samples& copy)
 {
     double signal = 0;
     double noise = 1;
-    for (size_t i = 0; i + delay < original.size(); ++i)
+    for (size_t i = 0; i < original.size(); ++i)
     {
         signal += std::pow(original[i], 2);
-        noise += std::pow(original[i] - copy.at(i + delay), 2);
+        noise += std::pow(original[i] - copy.at(i), 2);
     }
     return 10 * std::log10(signal / noise);
 }
