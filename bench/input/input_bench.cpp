@@ -73,12 +73,9 @@ private:
 
     void WriteChunks(const std::string& name, test::CChunkWriter writer) const
     {
-        std::ofstream file(Path(name), std::ios::binary);
-        ForEachFrame(Path("clip.avi"), [&](std::span<const uint8_t> frame) {
-            writer.Video(frame, false);
-            file.write(reinterpret_cast<const char*>(writer.bytes.data()), std::ssize(writer.bytes));
-            writer.bytes.clear();
-        });
+        ForEachFrame(Path("clip.avi"), [&](std::span<const uint8_t> frame) { writer.Video(frame, false); });
+        if (!SystemFiles().Open(Path(name), FileMode::Create)->WriteAt(0, writer.bytes))
+            throw std::runtime_error("cannot write " + name);
     }
 
     fs::path m_folder = fs::temp_directory_path() / ("zt-bench-" + std::to_string(std::random_device()()));

@@ -2,7 +2,6 @@
 
 #include "base/jpeg_tables.h"
 #include "base/stream_formats.h"
-#include "ztplayer/result.h"
 
 namespace zt
 {
@@ -23,13 +22,6 @@ bool EndsWith(std::span<const uint8_t> bytes, JpegMarker marker)
 
 } // namespace
 
-uint32_t CJpegFrameParser::Init(uint32_t /*width*/)
-{
-    m_collected = CParseBuffer(kMaxFrameBytes);
-    m_open = false;
-    return m_collected.Capacity() > 0 ? 0 : ERR_NULL_POINTER;
-}
-
 uint32_t CJpegFrameParser::Reset()
 {
     m_open = false;
@@ -45,14 +37,17 @@ std::optional<ParsedUnit> CJpegFrameParser::Parse(std::span<const uint8_t> bytes
             return noFrame;
         if (EndsWith(bytes, JPEG_MARKER_EOI))
             return ParsedUnit{bytes.size(), bytes, true};
-        m_collected.Consume(m_collected.Held().size());
+        m_collected.clear();
     }
 
-    m_open = m_collected.Append(bytes) == bytes.size();
-    if (!m_open || !EndsWith(m_collected.Held(), JPEG_MARKER_EOI))
+    m_open = m_collected.size() + bytes.size() <= kMaxFrameBytes;
+    if (!m_open)
+        return noFrame;
+    m_collected.insert(m_collected.end(), bytes.begin(), bytes.end());
+    if (!EndsWith(m_collected, JPEG_MARKER_EOI))
         return noFrame;
     m_open = false;
-    return ParsedUnit{bytes.size(), m_collected.Held(), true};
+    return ParsedUnit{bytes.size(), m_collected, true};
 }
 
 } // namespace zt

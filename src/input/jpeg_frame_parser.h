@@ -1,6 +1,7 @@
 #pragma once
 
-#include "input/parse_buffer.h"
+#include <vector>
+
 #include "input/stream_parser.h"
 
 namespace zt
@@ -11,12 +12,11 @@ namespace zt
 class CJpegFrameParser final : public IStreamParser
 {
 public:
-    uint32_t Init(uint32_t width) override;
     uint32_t Reset() override;
     std::optional<ParsedUnit> Parse(std::span<const uint8_t> bytes) override;
 
 private:
-    CParseBuffer m_collected;
+    std::vector<uint8_t> m_collected; ///< Grows to the largest picture that has come in pieces.
     bool m_open = false;
 };
 

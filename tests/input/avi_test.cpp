@@ -72,25 +72,29 @@ TEST_F(Avi, HeadersGiveTypesRatesAndDuration)
 
 TEST_F(Avi, MovieListIsReadThroughWhateverElseItHolds)
 {
-    const Bytes movie = Join({Chunk("JUNK", Bytes(2'000'001)), Chunk("ix01", Chunk("01dc", {1})),
+    const Bytes movie = Join({Chunk("JUNK", Bytes(301)), Chunk("ix01", Chunk("01dc", {1})),
                               List("rec ", Join({Chunk("01dc", Filler(5)), Chunk("00wb", Filler(160))})),
-                              Chunk("01dc", {}), Chunk("02wb", Filler(2)), Chunk("01db", Filler(kMaxFrameBytes))});
+                              Chunk("01dc", {}), Chunk("02wb", Filler(2)), Chunk("01db", Filler(3))});
     ASSERT_EQ(Open(AviFile(Join({AudioStream(6), VideoStream()}), movie)), 0u);
     EXPECT_EQ(Read(), (Frames{{STREAM_KIND_VIDEO, 0, Filler(5), 1},
                               {STREAM_KIND_AUDIO, 0, Filler(160), 1},
                               {STREAM_KIND_OTHER, 200'000, Filler(2), 1},
-                              {STREAM_KIND_VIDEO, 800'000, Filler(kMaxFrameBytes), 1}}));
+                              {STREAM_KIND_VIDEO, 800'000, Filler(3), 1}}));
     EXPECT_EQ(ending, ERR_END_OF_FILE);
 }
 
-TEST_F(Avi, HostileLengthFailsTheRead)
+TEST_F(Avi, ChunkMayBeAsLongAsAnyRecordedFrameAndNoLonger)
 {
-    for (const uint32_t length : {kMaxFrameBytes + 1, 0xFFFF'FFFFu})
+    const Bytes start = AviFile(VideoStream(), Chunk("00dc", {}));
+    File() = start;
+    File().resize(start.size() + kMaxFrameBytes + 2);
+    for (const uint32_t length : {kMaxFrameBytes, kMaxFrameBytes + 1, 0xFFFF'FFFFu})
     {
-        const Bytes movie = Join({Chunk("00dc", Filler(4)), Text("00dc"), Le(length, 4), Bytes(kMaxFrameBytes + 2)});
-        ASSERT_EQ(Open(AviFile(VideoStream(), movie)), 0u);
-        EXPECT_EQ(Read().size(), 1u);
-        EXPECT_EQ(ending, ERR_READ_FAILED);
+        Patch(File(), start.size() - 4, Le(length, 4));
+        ASSERT_EQ(Open(std::move(File())), 0u);
+        CFrameDesc frame;
+        EXPECT_EQ(reader.ReadFrame(&frame), length == kMaxFrameBytes ? 0 : ERR_READ_FAILED);
+        EXPECT_EQ(frame.info.u32Length, length == kMaxFrameBytes ? length : 0);
     }
 }
 

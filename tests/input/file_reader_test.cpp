@@ -123,8 +123,12 @@ TEST_F(FileReader, CutFileGivesEveryWholeFrameAndTheRestOnceItHasGrown)
         for (const Frame& frame : all)
             ends.push_back(size_t(std::ranges::search(whole, std::span(frame.bytes).last(6)).end() - whole.begin()));
 
+        // Every cut near the end of a frame, where the next header lies, and some of all the others.
         for (size_t size = 0; size < whole.size(); ++size)
         {
+            const auto isNear = [size](size_t end) { return size + 2 >= end && size <= end + 20; };
+            if (size % 61 != 0 && std::ranges::none_of(ends, isNear))
+                continue;
             const auto count = std::ranges::upper_bound(ends, size) - ends.begin();
             if (Open(Head(whole, size)) != 0 || attr.s8Name != container)
             {

@@ -19,9 +19,12 @@ namespace zt::test
 /// Bytes that differ with the seed and hold no start code, marker or tag.
 inline Bytes Filler(size_t size, uint32_t seed = 0)
 {
+    constexpr size_t kPeriod = 113;
     Bytes bytes(size);
-    for (size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<uint8_t>(0x80 + (seed + i * 7) % 113);
+    for (size_t i = 0; i < std::min(size, kPeriod); ++i)
+        bytes[i] = static_cast<uint8_t>(0x80 + (seed + i * 7) % kPeriod);
+    for (size_t filled = kPeriod; filled < size; filled *= 2)
+        std::memcpy(&bytes[filled], bytes.data(), std::min(filled, size - filled));
     return bytes;
 }
 

@@ -29,7 +29,7 @@ run_ffmpeg -r 25 -i plain.264 -f lavfi -i sine=sample_rate=22050 -t 1 -c:v copy 
 
 for file in *.264 *.avi *.asf; do list_packets "$file"; done
 
-# Small files, to be cut at every byte and to seed the fuzzers.
+# Small files, to be cut short and to seed the fuzzers.
 mkdir streams avi asf chunks
 encode 32x32 6 --keyint 3 --slices 2 -o streams/tiny.264
 run_ffmpeg -f lavfi -i testsrc2=size=16x16 -frames:v 1 -f mjpeg streams/tiny.mjpeg
