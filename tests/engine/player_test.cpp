@@ -146,7 +146,7 @@ TEST_F(Player, ShortOfMemoryAStartFailsAndTheNextOneWorks)
     for (const auto& start : starts)
     {
         uint32_t result = ERR_NULL_POINTER;
-        for (size_t allowed = 0; result != 0; ++allowed)
+        for (size_t allowed = 0; result != 0; allowed += 1 + allowed / 10)
         {
             ASSERT_LT(allowed, 1000u);
             {

@@ -19,6 +19,9 @@ for container in avi asf; do
     ffmpeg "${quiet[@]}" -r 25 -i clip.264 -frames:v 100 -c copy "clip.$container"
 done
 
+# One picture a second, to stay playing for as long as a test needs.
+ffmpeg "${quiet[@]}" -r 1 -i clip.264 -c copy endless.avi
+
 # Noise makes a first picture of about 80 KB.
 encode large-key.264 11 "testsrc2=s=352x288:r=25,noise=alls=25:allf=u" --qp 14 --ipratio 1.6
 

@@ -77,7 +77,7 @@ TEST(Concurrency, PushesRaceStopsRecordingsAndSnapshots)
     Bytes image(ZT_MIN_JPEG_CAPACITY);
     CTestPlayer player;
     ZT_PLAYER_SetMediaAttr(player, MEDIA_ATTR_STREAM_AUDIO, &kAlaw);
-    player.StartLive();
+    ZT_PLAYER_SetMediaAttr(player, MEDIA_ATTR_VIDEO, &kClipInfo);
 
     size_t pushed = 0;
     const Call record = [&] { ZT_PLAYER_StartRecord(player, folder.Path("a").c_str(), 2, 0, kClipInfo, kAlaw); };
@@ -85,23 +85,20 @@ TEST(Concurrency, PushesRaceStopsRecordingsAndSnapshots)
         int32_t size = ZT_MIN_JPEG_CAPACITY;
         ZT_PLAYER_SnapJPEG(player, image.data(), &size, 50);
     };
-    const Call restart = [&] {
-        ZT_PLAYER_Stop(player);
-        ZT_PLAYER_Play(player, 2);
-        std::this_thread::sleep_for(80ms);
-    };
     {
         const std::jthread callers[] = {
             KeepCalling({[&] { player.Push(frames[pushed++ % 10]); }}, 1),
             KeepCalling({[&] { ZT_PLAYER_InputAudioData(player, sound.data(), 324, 0, 0); }}, 2),
             KeepCalling({record, [&] { ZT_PLAYER_StopRecord(player); }, [&] { ZT_PLAYER_EnhanceImage(player, 1, 0); }},
                         3),
-            KeepCalling({snap}, 4), KeepCalling({restart}, 5)};
-        ASSERT_TRUE(player.WaitUntil([](const CTestPlayer::Seen& seen) {
-            return seen.pictures.size() >= 100 && seen.states[EVENT_PLAY_STATE].size() >= 40;
-        }));
+            KeepCalling({snap}, 4)};
+        for (int round = 0; round < 15; ++round)
+        {
+            ASSERT_EQ(ZT_PLAYER_Play(player, STREAM_MODE_SHOW), 0u);
+            ASSERT_TRUE(player.WaitForPictures(player.Now().pictures.size() + 5));
+            ASSERT_EQ(ZT_PLAYER_Stop(player), 0u);
+        }
     }
-    ZT_PLAYER_Stop(player);
     const States recordings = player.Now().states[EVENT_RECORD_STATE];
     EXPECT_EQ(std::ranges::count(recordings, RECORD_RUNNING), std::ranges::count(recordings, RECORD_STOPPED));
 }

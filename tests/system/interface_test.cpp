@@ -19,10 +19,14 @@ uint32_t ZT_CALL IgnoreTalk(PlayerHandle, const uint8_t*, uint32_t, uint32_t, ui
 
 void Enter(CTestPlayer& player, uint32_t state)
 {
+    if (player.State() == state)
+        return;
+    ZT_PLAYER_Stop(player);
+    ZT_PLAYER_CloseFile(player);
     if (state == PLAY_STATE_STREAM)
         player.StartLive();
     if (state >= PLAY_STATE_FILE_READY)
-        player.Open(MediaPath("player/clip.avi"));
+        player.Open(MediaPath("player/endless.avi"));
     if (state == PLAY_STATE_FILE_PLAYING)
         ZT_PLAYER_Play(player, 0);
     if (state == PLAY_STATE_FILE_STOPPED)
@@ -78,15 +82,15 @@ TEST(Interface, EveryStateAdmitsAndRefusesAsItShould)
         {"GetPlayBackAttr", "012345", [&](auto h) { return ZT_PLAYER_GetPlayBackAttr(h, &playBack); }},
     };
 
-    for (const Operation& operation : operations)
+    for (uint32_t state = 0; state <= PLAY_STATE_FILE_STEP; ++state)
     {
-        EXPECT_EQ(operation.call(nullptr), ERR_NULL_POINTER) << operation.name;
-        for (uint32_t state = 0; state <= PLAY_STATE_FILE_STEP; ++state)
+        CTestPlayer player;
+        for (const Operation& operation : operations)
         {
             SCOPED_TRACE(testing::Message() << operation.name << " in state " << state);
-            CTestPlayer player;
             Enter(player, state);
             const char next = operation.nextStates[state];
+            EXPECT_EQ(operation.call(nullptr), ERR_NULL_POINTER);
             EXPECT_EQ(operation.call(player) == ERR_NOT_ALLOWED, next == '-');
             EXPECT_EQ(player.State(), next == '-' ? state : uint32_t(next - '0'));
         }
