@@ -33,6 +33,14 @@ clip() {
     list "$1.264" "$3" "$4" "${exact_with_workers:-yes}"
 }
 
+# seed NAME SCENE SIZE PICTURES X264_OPTION...: without x264's long SEI message, on which mutations would be wasted.
+seed() {
+    encode seed.264 "$2" "$3" "$4" "${supported[@]}" "${@:5}"
+    ffmpeg -nostdin -v error -i seed.264 -c copy -bsf:v filter_units=remove_types=6 "seeds/$1.264"
+    rm seed.264
+}
+
+mkdir seeds refused
 printf 'file\twidth\theight\trefs\tpictures\texact_with_workers\tmd5\n' >clips.tsv
 
 for entropy in cavlc cabac; do
@@ -52,12 +60,19 @@ for entropy in cavlc cabac; do
     clip ${entropy}_four_slices moving 352x288 6 "${mode[@]}" --sliced-threads --threads 4
     exact_with_workers=no clip ${entropy}_short_slices pan 176x144 6 "${mode[@]}" --slice-max-mbs 7
 
-    mkdir -p seeds
-    encode seeds/${entropy}_high.264 pan 48x32 4 "${supported[@]}" "${mode[@]}" --cqm jvt --crf 30
-    encode seeds/${entropy}_slices.264 zoom 64x64 3 "${supported[@]}" "${mode[@]}" --slice-max-mbs 5 --crf 36 \
-        --fake-interlaced --constrained-intra
-    encode seeds/${entropy}_pcm.264 noise 32x32 2 "${supported[@]}" "${mode[@]}" --qp 1 --no-psy --subme 7
+    seed ${entropy}_high pan 48x32 4 "${mode[@]}" --cqm jvt --crf 30
+    seed ${entropy}_slices zoom 64x64 3 "${mode[@]}" --slice-max-mbs 5 --crf 36 --fake-interlaced --constrained-intra
+    seed ${entropy}_pcm noise 32x32 2 "${mode[@]}" --qp 1 --no-psy --subme 7
 done
+
+# x264 writes neither field pictures nor long-term references; this hand-made seed has both.
+base64 -d >seeds/fields.264 <<'END'
+AAAAAWdNAB7lISJAAAAAAWjOPIAAAAABJbggBRNSak1JqTUmpNSawAAAAAEB44FSv9/94AAAAAEB
+4wHSt9//4AAAAAEhuOCqJqTUmpNYAAAAASG4wMompNSak1gAAAABIblA9F0TUmpNSawAAAABIeWE
+ZX///AAAAAEB5gmlb77//77/wAAAAAEh5wXRW///8AAAAAEhueGKJqTUmpNYAAAAASG6QaompNSa
+k1gAAAABIemHS5YdQeh6yKy/Xy/fgAAAAAEhuuHysh0QybZDrRNSak1JrAAAAAEhusITrRNSak1J
+rAAAAAEh7YjNQZbIrfyf/XgAAAABIe0JZX///AAAAAEB74nSv9994AAAAAEB7wpMr/N8v14=
+END
 
 clip baseline moving 704x576 4 --profile baseline --bitrate 1500
 clip cropped zoom 202x118 6
@@ -69,7 +84,6 @@ for idc in 1 2; do
     list cabac_init_$idc.264 176x144 8 yes
 done
 
-mkdir refused
 encode refused/weighted.264 moving 64x64 3 --ref 2 --bframes 0
 encode refused/x264_defaults.264 moving 64x64 3
 encode refused/mbaff.264 moving 64x64 3 "${supported[@]}" --interlaced
