@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/frame_desc.h"
+#include "base/handle.h"
 #include "base/mem_util.h"
 #include "base/sinks.h"
 #include "decode/video_decoder.h"
@@ -74,19 +75,14 @@ private:
         std::string text;
     };
 
-    struct ReleaseDeinterlacer
-    {
-        void operator()(DeintHandle* handle) const { VN_ReleaseDeinterlace(handle); }
-    };
-
     void InstallDecoder(uint32_t videoType, uint32_t mode);
     IVideoDecoder* Decoder();
     std::span<uint8_t> MergeBuffer();
     bool Merge(const CDecFrameDesc& field, const DecPicture& frame);
 
     IFileSystem& m_files;
-    std::unique_ptr<DeintHandle, ReleaseDeinterlacer> m_deinterlacer; ///< Null when it could not be made.
-    CAlignedBuffer<> m_mergeBuffer;                                   ///< Made when first needed.
+    Handle<DeintHandle, VN_ReleaseDeinterlace> m_deinterlacer; ///< Null when it could not be made.
+    CAlignedBuffer<> m_mergeBuffer;                            ///< Made when first needed.
 
     std::mutex m_mutex;
     std::unique_ptr<IVideoDecoder> m_decoder;

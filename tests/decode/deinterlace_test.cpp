@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <deque>
-#include <memory>
 #include <random>
 
 #include "base/cpu_level.h"
+#include "base/handle.h"
 #include "support/allocation_probe.h"
 #include "support/test_files.h"
 #include "ztplayer/deinterlace.h"
@@ -45,13 +45,13 @@ struct Image
     Plane y, u, v;
 };
 
-using Deinterlacer = std::unique_ptr<DeintHandle, decltype(&VN_ReleaseDeinterlace)>;
+using Deinterlacer = Handle<DeintHandle, VN_ReleaseDeinterlace>;
 
 Deinterlacer MakeDeinterlacer()
 {
     DeintHandle* handle = nullptr;
     EXPECT_EQ(VN_InitDeinterlace(&handle), 0);
-    return {handle, VN_ReleaseDeinterlace};
+    return Deinterlacer(handle);
 }
 
 int32_t Feed(DeintHandle* handle, const Image& field, Image& frame, int mode)

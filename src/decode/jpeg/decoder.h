@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "base/cpu_level.h"
+#include "base/handle.h"
 
 // The decoder for the frames of a Motion-JPEG stream: baseline sequential images of ITU-T T.81 with one grey
 // component, or with three components in one interleaved scan. One thread at a time uses a context.
@@ -70,10 +70,6 @@ void JPGD_Destroy(JpegDecContext* context);
 int32_t JPGD_Decode(JpegDecContext* context, const uint8_t* data, uint32_t length, uint32_t userLow, uint32_t userHigh,
                     JpegDecOutput* output);
 
-struct JpegDecContextDeleter
-{
-    void operator()(JpegDecContext* context) const { JPGD_Destroy(context); }
-};
-using JpegDecoderPtr = std::unique_ptr<JpegDecContext, JpegDecContextDeleter>;
+using JpegDecoderPtr = Handle<JpegDecContext, JPGD_Destroy>;
 
 } // namespace zt
