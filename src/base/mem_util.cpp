@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/memory.h"
+
 namespace zt
 {
 
@@ -10,7 +12,7 @@ void* CMemUtil::AlignedAlloc(size_t size)
 {
     if (size > SIZE_MAX - kAlignment)
         return nullptr;
-    auto* const raw = static_cast<uint8_t*>(std::calloc(size + kAlignment, 1));
+    auto* const raw = static_cast<uint8_t*>(AllocateZeroed(size + kAlignment));
     if (!raw)
         return nullptr;
     const size_t distance = kAlignment - reinterpret_cast<uintptr_t>(raw) % kAlignment;

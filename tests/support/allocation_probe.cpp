@@ -1,6 +1,7 @@
 #include "support/allocation_probe.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -39,6 +40,16 @@ extern "C" __attribute__((visibility("default"))) void* __wrap_calloc(size_t cou
     const bool ours = size == 1;
     return !ours || Admit() ? __real_calloc(count, size) : nullptr;
 }
+
+#ifdef __linux__
+extern "C" int __real_posix_memalign(void** block, size_t alignment, size_t size);
+
+// Large blocks come this way.
+extern "C" int __wrap_posix_memalign(void** block, size_t alignment, size_t size)
+{
+    return Admit() ? __real_posix_memalign(block, alignment, size) : ENOMEM;
+}
+#endif
 
 // clang-format off
 void* operator new(size_t size) { return Allocate(size); }

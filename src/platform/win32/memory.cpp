@@ -1,0 +1,14 @@
+#include "platform/memory.h"
+
+#include <cstdlib>
+
+namespace zt
+{
+
+// The heap takes every large block straight from the system, and gives it back when it is freed.
+void* AllocateZeroed(size_t size)
+{
+    return std::calloc(size, 1);
+}
+
+} // namespace zt
