@@ -21,6 +21,9 @@ constexpr int kFieldBytes = kWidth * kLines;
 constexpr int kDistinctFields = 3;
 constexpr int kFramesPerTurn = 50;
 
+/// The first fields pay for the pages of the history.
+constexpr int kWarmUpFields = 4;
+
 /// The fields lie one behind the other; their luma serves as their chroma too.
 double Seconds(CpuLevel level, const std::vector<uint8_t>& fields)
 {
@@ -29,9 +32,11 @@ double Seconds(CpuLevel level, const std::vector<uint8_t>& fields)
     VN_InitDeinterlace(&handle);
     std::vector<uint8_t> y(2 * kFieldBytes), u(kFieldBytes / 2), v(kFieldBytes / 2);
 
-    const std::clock_t start = std::clock();
-    for (int index = 0; index < 2 * kFramesPerTurn; ++index)
+    std::clock_t start = 0;
+    for (int index = 0; index < kWarmUpFields + 2 * kFramesPerTurn; ++index)
     {
+        if (index == kWarmUpFields)
+            start = std::clock();
         const uint8_t* const field = &fields[index % kDistinctFields * kFieldBytes];
         VN_Deinterlace(handle, y.data(), u.data(), v.data(), field, field, field, kWidth, kLines, kWidth, kWidth / 2,
                        kWidth, kWidth / 2, index % 2 ? DEINT_MODE_MERGE : DEINT_MODE_STORE);
