@@ -40,8 +40,9 @@ std::vector<uint8_t> CPictureReader::Next()
         if (!std::exchange(m_inPicture, true))
             continue;
 
-        std::vector<uint8_t> picture = std::exchange(m_bytes, {m_bytes.end() - kSliceHeadSize, m_bytes.end()});
-        picture.resize(picture.size() - kSliceHeadSize);
+        const auto nextPicture = m_bytes.end() - kSliceHeadSize;
+        std::vector<uint8_t> picture(m_bytes.begin(), nextPicture);
+        m_bytes.erase(m_bytes.begin(), nextPicture);
         return picture;
     }
     return std::exchange(m_bytes, {});

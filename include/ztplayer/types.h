@@ -112,7 +112,7 @@ typedef enum RecordStreams
     RECORD_STREAMS_AUDIO = 2
 } RecordStreams;
 
-/** How pictures reach the window. A forced format has no fallback. */
+/** How pictures reach the window. A forced format has no fallback, and X11 offers neither YUV format. */
 typedef enum PixelFormatMode
 {
     PIXEL_FORMAT_AUTO = 0, /**< The first of the four below that works. */
@@ -149,14 +149,19 @@ typedef struct AudioFormat
     uint32_t u32Reserved2; /**< Neither read nor written by the media attribute functions. */
 } AudioFormat;
 
-/** Display settings, all 0 by default. Every field but the first is 0 or 1. */
+/**
+ * Display settings, all 0 by default. Every field but the first is 0 or 1.
+ *
+ * A change of the mirroring is always stored, but gives ERR_DISP_NO_MIRROR once pictures have been drawn in an RGB
+ * format or on a device that could not mirror them.
+ */
 typedef struct DisplayAttr
 {
     uint32_t u32PixelFormatMode; /**< A PixelFormatMode. */
     uint32_t u32MirrorH;         /**< Stored; has no effect. */
     uint32_t u32MirrorV;         /**< Stored; has no effect. */
     uint32_t u32VSync;           /**< Stored; has no effect. */
-    uint32_t u32Freeze;          /**< Keeps the window on its current picture. */
+    uint32_t u32Freeze;          /**< Keeps the window on its current picture; snapshots still get the new ones. */
     uint32_t u32OsdSurface;      /**< Stored; has no effect. */
 } DisplayAttr;
 
