@@ -2,7 +2,7 @@
 
 #include "asf/index_builder.h"
 #include "record/sinks.h"
-#include "support/memory_files.h"
+#include "support/hollow_files.h"
 
 namespace zt::test
 {
@@ -136,6 +136,20 @@ TEST(AsfSink, LeavesAReadOnlyFileAlone)
     EXPECT_EQ(sink.Open(path.c_str()), ERR_FILE_ACCESS);
     fs::permissions(path, fs::perms::owner_all);
     EXPECT_EQ(sink.Open(path.c_str()), 0u);
+}
+
+TEST(AsfPackets, OffsetsDoNotWrapAt4GiB)
+{
+    constexpr uint64_t kStart = (uint64_t{4} << 30) - 5000;
+    CHollowFiles files;
+    const std::unique_ptr<IFile> file = files.Open("a.asf", FileMode::Create);
+    asf::CPacketWriter packets;
+    packets.Attach(*file, kStart);
+    const Bytes frame(9000, 7);
+    ASSERT_TRUE(packets.Write({.stream = 1, .bytes = frame}));
+    ASSERT_TRUE(packets.Write({.stream = 1, .bytes = frame}));
+    EXPECT_EQ(packets.End(), kStart + 5 * 4096);
+    EXPECT_EQ(file->Size(), packets.End());
 }
 
 TEST(AsfIndex, LeadsToTheLastKeyFrameWhenItHasBeenThinned)

@@ -6,7 +6,6 @@ namespace zt::test
 namespace
 {
 
-// Every byte passes through a packet, which takes too long under an emulator.
 TEST(AsfSink, GoesOnBeyond4GiB)
 {
     CHollowFiles files;
