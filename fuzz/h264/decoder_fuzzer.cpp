@@ -16,7 +16,7 @@ namespace
 struct Settings
 {
     explicit Settings(size_t choice)
-        : wholeBuffers((choice & 1) != 0), refFrames((choice & 2) != 0 ? 16 : 2),
+        : wholeBuffers((choice & 1) != 0), refFrames((choice & 2) != 0 ? 6 : 2),
           flags(((choice & 4) != 0 ? H264D_CFG_POC_ORDER : 0) |
                 ((choice & 8) != 0 ? H264D_CFG_WATERMARK | H264D_CFG_FIELD_OUTPUT : 0) |
                 (choice % 5 == 0 ? H264D_CFG_THREADS : 0)),

@@ -58,7 +58,8 @@ void ExpectChecksum(const std::string& path, const ListedStream& listed, const W
 {
     const CCpuLevelCap cap(way.level);
     const DecConfig config = {(listed.width + 15) / 16, std::max((listed.height + 15) / 16, kLeastHeightMbs),
-                              listed.refs, H264D_CFG_POC_ORDER | (way.workers ? H264D_CFG_THREADS : 0)};
+                              listed.refs,
+                              (way.wholeFrames ? 0 : H264D_CFG_POC_ORDER) | (way.workers ? H264D_CFG_THREADS : 0)};
     const H264DecoderPtr decoder(H264D_Create(&config));
     ASSERT_TRUE(decoder);
 

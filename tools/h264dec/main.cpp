@@ -42,7 +42,7 @@ struct UsageError : std::runtime_error
 
 struct Options
 {
-    DecConfig config = {.u32RefFrames = kMaxRefFrames, .u32Flags = H264D_CFG_POC_ORDER};
+    DecConfig config = {.u32RefFrames = kMaxRefFrames};
     bool portable = false;
     bool wholeFrame = false;
     std::vector<std::string> paths;
@@ -93,6 +93,8 @@ Options ParseOptions(std::span<char* const> arguments)
     }
     if (options.paths.empty() || options.paths.size() > 2)
         throw UsageError("name one input and at most one output");
+    if (!options.wholeFrame)
+        options.config.u32Flags |= H264D_CFG_POC_ORDER;
     return options;
 }
 
