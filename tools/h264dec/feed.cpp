@@ -8,20 +8,23 @@
 namespace zt
 {
 
+void FeedPiece(H264DecContext& decoder, ByteSpan piece, const PictureHandler& onPicture)
+{
+    const uint32_t flags = piece.empty() ? H264D_DEC_FLUSH : 0;
+    DecOutputPicture picture{};
+    while (H264D_Decode(&decoder, piece.data(), static_cast<uint32_t>(piece.size()), 0, 0, &picture, flags) ==
+           H264D_RET_PICTURE)
+    {
+        onPicture(picture);
+        piece = {};
+    }
+}
+
 void FeedStream(H264DecContext& decoder, ByteSpan stream, size_t pieceBytes, const PictureHandler& onPicture)
 {
-    DecOutputPicture picture{};
-    const auto drain = [&](ByteSpan piece, uint32_t flags) {
-        while (H264D_Decode(&decoder, piece.data(), static_cast<uint32_t>(piece.size()), 0, 0, &picture, flags) ==
-               H264D_RET_PICTURE)
-        {
-            onPicture(picture);
-            piece = {};
-        }
-    };
     for (size_t offset = 0; offset < stream.size(); offset += pieceBytes)
-        drain(stream.subspan(offset, std::min(pieceBytes, stream.size() - offset)), 0);
-    drain({}, H264D_DEC_FLUSH);
+        FeedPiece(decoder, stream.subspan(offset, std::min(pieceBytes, stream.size() - offset)), onPicture);
+    FeedPiece(decoder, {}, onPicture);
 }
 
 void FeedFrames(H264DecContext& decoder, std::span<const CodedFrame> frames, const PictureHandler& onPicture)

@@ -12,7 +12,10 @@ namespace zt
 
 using PictureHandler = std::function<void(const DecOutputPicture&)>;
 
-/// Gives H264D_Decode the stream in pieces of that size and flushes it.
+/// Gives H264D_Decode the next piece of a stream. An empty piece ends the stream.
+void FeedPiece(H264DecContext& decoder, ByteSpan piece, const PictureHandler& onPicture);
+
+/// Gives H264D_Decode the stream in pieces of that size, and ends it.
 void FeedStream(H264DecContext& decoder, ByteSpan stream, size_t pieceBytes, const PictureHandler& onPicture);
 
 /// Gives H264D_DecodeFrame one frame at a time. The pictures come in decoding order, with the frame's index as their

@@ -33,7 +33,7 @@ picture order count order.
 )";
 
 constexpr int kExitUsage = 2;
-constexpr size_t kPieceBytes = size_t{1} << 20;
+constexpr size_t kPieceBytes = size_t{64} << 10;
 
 struct UsageError : std::runtime_error
 {
@@ -98,19 +98,32 @@ Options ParseOptions(std::span<char* const> arguments)
     return options;
 }
 
-std::vector<uint8_t> ReadStream(const std::string& path)
+/// A file, read piece by piece. Every failure throws.
+class CInput
 {
-    const std::unique_ptr<IFile> file = SystemFiles().Open(path, FileMode::Read);
-    const std::optional<uint64_t> size = file ? file->Size() : std::nullopt;
-    if (!size)
-        throw std::runtime_error("cannot open " + path);
-    if (*size > PTRDIFF_MAX)
-        throw std::runtime_error(path + " is too large");
-    std::vector<uint8_t> bytes(static_cast<size_t>(*size));
-    if (file->ReadAt(0, bytes) != bytes.size())
-        throw std::runtime_error("cannot read " + path);
-    return bytes;
-}
+public:
+    explicit CInput(const std::string& path) : m_path(path), m_file(SystemFiles().Open(path, FileMode::Read))
+    {
+        if (!m_file)
+            throw std::runtime_error("cannot open " + path);
+    }
+
+    /// Empty at the end of the file; valid until the next call.
+    ByteSpan NextPiece()
+    {
+        const std::optional<size_t> count = m_file->ReadAt(m_offset, m_piece);
+        if (!count)
+            throw std::runtime_error("cannot read " + m_path);
+        m_offset += *count;
+        return ByteSpan(m_piece).first(*count);
+    }
+
+private:
+    std::string m_path;
+    std::unique_ptr<IFile> m_file;
+    uint64_t m_offset = 0;
+    std::vector<uint8_t> m_piece = std::vector<uint8_t>(kPieceBytes);
+};
 
 /// A file or the standard output. Every failure throws.
 class COutput
@@ -141,37 +154,49 @@ private:
     std::unique_ptr<std::FILE, Closer> m_file;
 };
 
-/// Returns the number of pictures.
-uint32_t Decode(H264DecContext& decoder, ByteSpan stream, bool wholeFrame, COutput* output)
+// Both return the number of pictures.
+
+uint32_t DecodeAsStream(H264DecContext& decoder, CInput& input, COutput* output)
 {
     uint32_t pictures = 0;
-    if (!wholeFrame)
+    const PictureHandler write = [&](const DecOutputPicture& picture) {
+        ++pictures;
+        if (output == nullptr)
+            return;
+        for (const ByteSpan plane : PlanesOf(picture))
+            output->Write(plane);
+    };
+    ByteSpan piece;
+    do
     {
-        FeedStream(decoder, stream, kPieceBytes, [&](const DecOutputPicture& picture) {
-            ++pictures;
-            if (output == nullptr)
-                return;
-            for (const ByteSpan plane : PlanesOf(picture))
-                output->Write(plane);
-        });
-    }
-    else if (output != nullptr)
-    {
-        FeedFramesInOrder(decoder, SplitFrames(stream), [&](ByteSpan samples) {
-            ++pictures;
-            output->Write(samples);
-        });
-    }
-    else
+        piece = input.NextPiece();
+        FeedPiece(decoder, piece, write);
+    } while (!piece.empty());
+    return pictures;
+}
+
+uint32_t DecodeFrameByFrame(H264DecContext& decoder, CInput& input, COutput* output)
+{
+    std::vector<uint8_t> stream;
+    for (ByteSpan piece = input.NextPiece(); !piece.empty(); piece = input.NextPiece())
+        stream.insert(stream.end(), piece.begin(), piece.end());
+
+    uint32_t pictures = 0;
+    if (output == nullptr)
     {
         FeedFrames(decoder, SplitFrames(stream), [&](const DecOutputPicture&) { ++pictures; });
+        return pictures;
     }
+    FeedFramesInOrder(decoder, SplitFrames(stream), [&](ByteSpan samples) {
+        ++pictures;
+        output->Write(samples);
+    });
     return pictures;
 }
 
 void Run(const Options& options)
 {
-    const std::vector<uint8_t> stream = ReadStream(options.paths.front());
+    CInput input(options.paths.front());
     const CCpuLevelCap cap(options.portable ? CPU_LEVEL_SSE : CPU_LEVEL_SSE2);
     const H264DecoderPtr decoder(H264D_Create(&options.config));
     if (!decoder)
@@ -179,7 +204,8 @@ void Run(const Options& options)
     const auto output = options.paths.size() > 1 ? std::make_unique<COutput>(options.paths.back()) : nullptr;
 
     const auto start = ProcessCpuTime();
-    const uint32_t pictures = Decode(*decoder, stream, options.wholeFrame, output.get());
+    const auto decode = options.wholeFrame ? DecodeFrameByFrame : DecodeAsStream;
+    const uint32_t pictures = decode(*decoder, input, output.get());
     const std::chrono::duration<double> cpuTime = ProcessCpuTime() - start;
     if (output)
         output->Close();
