@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "audio/coded_format.h"
 #include "base/snap_picture.h"
 #include "ztplayer/result.h"
 
@@ -23,7 +24,6 @@ constexpr uint32_t kAmrSampleRate = 8000;
 
 constexpr uint32_t kSampleRates[] = {8000,  11025, 12000, 16000, 22050, 24000, 32000,
                                      44100, 48000, 64000, 88200, 96000, 176400};
-constexpr uint32_t kAmrFrameSizes[] = {13, 14, 16, 18, 20, 21, 27, 32};
 
 bool IsWithin(uint32_t value, uint32_t lowest, uint32_t highest)
 {
@@ -63,7 +63,7 @@ bool IsValidG726(const SignedFormat& format)
 bool IsValidAmr(const SignedFormat& format)
 {
     return format.sampleRate == kAmrSampleRate && format.bits == 0 && format.channels == 1 &&
-           format.byteRate <= kMaxAmrByteRate && IsAmong(uint32_t(format.blockAlign), kAmrFrameSizes);
+           format.byteRate <= kMaxAmrByteRate && IsAmrSpeechFrameSize(uint32_t(format.blockAlign));
 }
 
 bool IsValidPcm(const SignedFormat& format)
