@@ -60,6 +60,12 @@ int16_t Reconstruct(uint8_t code, VoiceAdpcmState& state)
 
 } // namespace
 
+void VOICE_ADPCM_Reset(VoiceAdpcmState& state)
+{
+    state.s16Predictor = 0;
+    state.u8StepIndex = 0;
+}
+
 void VOICE_ADPCM_Encode(std::span<const int16_t> pcm, std::span<uint8_t> codes, VoiceAdpcmState& state)
 {
     for (size_t i = 0; i < pcm.size(); ++i)

@@ -159,8 +159,8 @@ uint32_t AMR_Decode_Frame(void* state, const uint8_t* frame, int16_t* pcm, int32
 
     const auto frameFormat = static_cast<AmrFrameFormat>(format);
     const AmrFrame unpacked = Translate(AMR_Unpack(frameFormat, frame), frameFormat);
-    return static_cast<CAmrDecoderState*>(state)->Decode(unpacked, FramePcm(pcm, AMR_FRAME_SAMPLES)) ? 0
-                                                                                                     : ERR_AMR_DECODE;
+    auto& decoder = *static_cast<CAmrDecoderState*>(state);
+    return decoder.Decode(unpacked, FramePcm(pcm, AMR_FRAME_SAMPLES)) ? 0 : ERR_AMR_DECODE;
 }
 
 void AMR_Decode_Exit(void** state)
@@ -192,9 +192,9 @@ int32_t AMR_Encode_Frame(void* state, int16_t* pcm, uint8_t* out, int32_t mode, 
     if (!IsFormat(format))
         return Refusal(ERR_AMR_FORMAT);
 
+    auto& encoder = *static_cast<CAmrEncoderState*>(state);
     AmrFrame frame;
-    if (!static_cast<CAmrEncoderState*>(state)->Encode(FramePcm(pcm, AMR_FRAME_SAMPLES), static_cast<AmrMode>(mode),
-                                                       frame))
+    if (!encoder.Encode(FramePcm(pcm, AMR_FRAME_SAMPLES), static_cast<AmrMode>(mode), frame))
         return Refusal(ERR_AMR_ENCODE);
     const auto frameFormat = static_cast<AmrFrameFormat>(format);
     return static_cast<int32_t>(AMR_Pack(frameFormat, Translate(frame, frameFormat), mode, out));

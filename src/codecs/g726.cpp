@@ -203,11 +203,26 @@ int VOICE_G726_Step(VoiceG726State& state, const Rate& rate, const Estimate& est
     return sr;
 }
 
+uint8_t VOICE_G726_EncodeSample(VoiceG726State& state, const Rate& rate, int16_t sample)
+{
+    const Estimate estimate = Predict(state);
+    const uint8_t code = Quantize(rate, (sample >> kDroppedBits) - estimate.se, estimate.y);
+    VOICE_G726_Step(state, rate, estimate, code);
+    return code;
+}
+
+int16_t VOICE_G726_DecodeSample(VoiceG726State& state, const Rate& rate, uint8_t code)
+{
+    const int sr = VOICE_G726_Step(state, rate, Predict(state), code);
+    return static_cast<int16_t>(std::clamp(sr, INT16_MIN >> kDroppedBits, INT16_MAX >> kDroppedBits) << kDroppedBits);
+}
+
 } // namespace
 
 void VOICE_G726_Reset(VoiceG726State& state, unsigned bits)
 {
     state = {.u16Mode = state.u16Mode,
+             .u16Unused = state.u16Unused,
              .u32Law = kLinearLaw,
              .u32Bits = bits,
              .u32Sr1 = kFloatZero,
@@ -221,22 +236,14 @@ void VOICE_G726_Encode(std::span<const int16_t> pcm, std::span<uint8_t> codes, V
 {
     const Rate& rate = RateOf(state);
     for (size_t i = 0; i < pcm.size(); ++i)
-    {
-        const Estimate estimate = Predict(state);
-        codes[i] = Quantize(rate, (pcm[i] >> kDroppedBits) - estimate.se, estimate.y);
-        VOICE_G726_Step(state, rate, estimate, codes[i]);
-    }
+        codes[i] = VOICE_G726_EncodeSample(state, rate, pcm[i]);
 }
 
 void VOICE_G726_Decode(std::span<const uint8_t> codes, std::span<int16_t> pcm, VoiceG726State& state)
 {
     const Rate& rate = RateOf(state);
     for (size_t i = 0; i < codes.size(); ++i)
-    {
-        const int sr = VOICE_G726_Step(state, rate, Predict(state), codes[i]);
-        pcm[i] =
-            static_cast<int16_t>(std::clamp(sr, INT16_MIN >> kDroppedBits, INT16_MAX >> kDroppedBits) << kDroppedBits);
-    }
+        pcm[i] = VOICE_G726_DecodeSample(state, rate, codes[i]);
 }
 
 } // namespace zt

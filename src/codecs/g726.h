@@ -33,7 +33,7 @@ struct VoiceG726State
     int32_t s32Yu;
 };
 
-/// Leaves the mode alone.
+/// Leaves the first word, with the mode in it, alone.
 void VOICE_G726_Reset(VoiceG726State& state, unsigned bits);
 
 void VOICE_G726_Encode(std::span<const int16_t> pcm, std::span<uint8_t> codes, VoiceG726State& state);

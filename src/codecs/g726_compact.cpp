@@ -53,14 +53,25 @@ uint8_t VOICE_G726S_Quantize(int16_t sample, const Estimate& estimate)
     return static_cast<uint8_t>(d < 0 ? level ^ kCodeMask : level);
 }
 
+/// 1 when the two have the same sign, -1 when not; 0 when the newer has none.
+int Agreement(int16_t newer, int16_t older)
+{
+    if (newer == 0)
+        return 0;
+    return (newer < 0) == (older < 0) ? 1 : -1;
+}
+
+void VOICE_G726S_UpdateA2(VoiceG726sState& state, int16_t p0)
+{
+    const int fa1 = std::clamp<int>(state.s16A1, -8192, 8192);
+    const int change = (Agreement(p0, state.s16P2) * 4096 - Agreement(p0, state.s16P1) * fa1) >> 5;
+    state.s16A2 = static_cast<int16_t>(Limc(state.s16A2 - (state.s16A2 >> 7) + change));
+}
+
 void UpdatePoles(VoiceG726sState& state, int16_t p0)
 {
-    const auto agreement = [p0](int16_t p) { return p0 == 0 ? 0 : (p < 0) == (p0 < 0) ? 1 : -1; };
-
-    const int fa1 = std::clamp<int>(state.s16A1, -8192, 8192);
-    const int change = (agreement(state.s16P2) * 4096 - agreement(state.s16P1) * fa1) >> 5;
-    state.s16A2 = static_cast<int16_t>(Limc(state.s16A2 - (state.s16A2 >> 7) + change));
-    state.s16A1 = static_cast<int16_t>(Upa1Limd(state.s16A1, agreement(state.s16P1), state.s16A2));
+    VOICE_G726S_UpdateA2(state, p0);
+    state.s16A1 = static_cast<int16_t>(Upa1Limd(state.s16A1, Agreement(p0, state.s16P1), state.s16A2));
 
     state.s16P2 = state.s16P1;
     state.s16P1 = p0;
@@ -68,11 +79,10 @@ void UpdatePoles(VoiceG726sState& state, int16_t p0)
 
 void UpdateZeros(VoiceG726sState& state, int16_t dq)
 {
-    const int gain = dq == 0 ? 0 : 64;
     for (size_t i = 0; i < state.as16B.size(); ++i)
     {
         int16_t& b = state.as16B[i];
-        b = static_cast<int16_t>(b - (b >> 8) + ((state.as16Dq.rbegin()[i] < 0) == (dq < 0) ? gain : -gain));
+        b = static_cast<int16_t>(b - (b >> 8) + 64 * Agreement(dq, state.as16Dq.rbegin()[i]));
     }
     std::shift_left(state.as16Dq.begin(), state.as16Dq.end(), 1);
     state.as16Dq.back() = dq;

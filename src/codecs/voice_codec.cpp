@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstddef>
 #include <optional>
 #include <span>
 
@@ -18,14 +19,18 @@ namespace zt
 namespace
 {
 
-/// Where the transcoder's block keeps the decoder; the encoder is at its start.
-constexpr size_t kTransDecoderOffset = 2048;
+/// The layout of the transcoder's block: two ordinary state blocks.
+struct VoiceTransState
+{
+    uint8_t au8Encoder[2048];
+    uint8_t au8Decoder[std::max(sizeof(VoiceAdpcmState), sizeof(VoiceG726sState))];
+};
 
 static_assert(sizeof(VoiceG711State) == VOICE_G711_STATE_SIZE);
 static_assert(sizeof(VoiceAdpcmState) == VOICE_ADPCM_STATE_SIZE);
 static_assert(sizeof(VoiceG726sState) == VOICE_G726S_STATE_SIZE);
 static_assert(sizeof(VoiceG726State) == VOICE_STATE_SIZE);
-static_assert(kTransDecoderOffset + sizeof(VoiceG726sState) == VOICE_TRANS_STATE_SIZE);
+static_assert(sizeof(VoiceTransState) == VOICE_TRANS_STATE_SIZE);
 
 enum class Codec
 {
@@ -141,7 +146,7 @@ uint32_t Reset(void* block, uint16_t mode, uint32_t modeError)
         return modeError;
 
     if (layout->codec == Codec::Adpcm)
-        StoreLe(block, VoiceAdpcmState{mode});
+        VOICE_ADPCM_Reset(*CStateCopy<VoiceAdpcmState>(block));
     else if (layout->codec == Codec::G726)
         VOICE_G726_Reset(*CStateCopy<VoiceG726State>(block), layout->bits);
     else if (layout->codec == Codec::Compact)
@@ -256,7 +261,7 @@ void SwapPayloadBytes(uint8_t* frame)
 
 void* TransDecoder(void* block)
 {
-    return static_cast<uint8_t*>(block) + kTransDecoderOffset;
+    return static_cast<uint8_t*>(block) + offsetof(VoiceTransState, au8Decoder);
 }
 
 uint32_t Recode(void* block, uint8_t* frame)

@@ -1,5 +1,6 @@
 #include <numeric>
 
+#include "base/bytes.h"
 #include "codecs/voice_stream.h"
 
 namespace zt::test
@@ -161,6 +162,25 @@ TEST(VoiceCodec, EveryModeCarriesSpeechWithTheDecoderInStep)
         }
         EXPECT_GT(Snr(speech, decoded), snr);
     }
+}
+
+TEST(VoiceCodec, AResetLaysOutTheCallersBlock)
+{
+    // The blocks are filled with 0xEE beforehand.
+    const auto block = [](uint16_t mode) {
+        const CVoiceStream stream = Encoder(mode);
+        return Bytes(stream.Memory().begin() + 1, stream.Memory().end());
+    };
+    EXPECT_EQ(block(35), (Bytes{35, 0, 0, 0, 0}));
+
+    using G726Words = std::array<uint32_t, 27>;
+    EXPECT_EQ(LoadLe<G726Words>(block(37).data()),
+              (G726Words{0xEEEE0025, 2,  3,  0,  0,  0,  0, 0, 0,  0,  0, 0,     0,  0,
+                         32,         32, 32, 32, 32, 32, 0, 0, 32, 32, 0, 34816, 544}));
+
+    using CompactWords = std::array<uint16_t, 26>;
+    EXPECT_EQ(LoadLe<CompactWords>(block(68).data()), (CompactWords{68, 16, 16, 0,  0, 0, 0, 0,   0, 0, 0, 32,    32,
+                                                                    32, 32, 32, 32, 0, 0, 0, 544, 0, 0, 0, 34816, 0}));
 }
 
 TEST(VoiceCodec, PayloadsHaveTheirModesOrder)
