@@ -24,12 +24,11 @@ function(zt_add_module name)
     set_property(SOURCE ${ARG_SSE2_SOURCES} APPEND PROPERTY COMPILE_OPTIONS -msse2)
 endfunction()
 
-# Adds PARENT/MODULE for every module that has such a folder.
-function(zt_add_module_folders parent)
+# Adds the folder of every module that has one below the current folder.
+function(zt_add_module_folders)
     foreach(module IN LISTS ZT_MODULES)
-        file(GLOB present CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${parent}/${module}/CMakeLists.txt)
-        if(present)
-            add_subdirectory(${parent}/${module})
+        if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${module})
+            add_subdirectory(${module})
         endif()
     endforeach()
 endfunction()

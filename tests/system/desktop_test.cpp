@@ -23,7 +23,7 @@ int PictureIn(const CTestWindow& window)
 
 TEST(Desktop, AFileAndThenTheLiveStreamAppearInTheWindow)
 {
-    const CTestWindow window(176, 144, 600, 500);
+    const CTestWindow window(176, 144, 300, 300);
     CTestPlayer player;
     ASSERT_EQ(ZT_PLAYER_SetDrawWnd(player, window.Handle()), 0u);
 
