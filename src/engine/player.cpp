@@ -7,7 +7,10 @@
 namespace zt
 {
 
-CPlayer::CPlayer(IGraphics& graphics, ISoundSystem& sound) : m_renderer(graphics), m_audioOut(sound), m_talk(sound) {}
+CPlayer::CPlayer(IGraphics& graphics, ISoundSystem& sound, IFileSystem& recordDisk)
+    : m_record(recordDisk), m_renderer(graphics), m_audioOut(sound), m_talk(sound)
+{
+}
 
 uint32_t CPlayer::Startup()
 {

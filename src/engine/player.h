@@ -32,7 +32,8 @@ namespace zt
 class CPlayer final : private IFrameSink, private IPlayerEventSink, private IDecodedFrameSink
 {
 public:
-    explicit CPlayer(IGraphics& graphics = SystemGraphics(), ISoundSystem& sound = SystemSound());
+    explicit CPlayer(IGraphics& graphics = SystemGraphics(), ISoundSystem& sound = SystemSound(),
+                     IFileSystem& recordDisk = SystemFiles());
 
     /// Connects the components. After a failure the player is only fit to be deleted.
     uint32_t Startup();
