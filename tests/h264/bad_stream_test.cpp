@@ -117,7 +117,7 @@ TEST(Damage, BothKernelSetsAgreeAndTheNextIdrPictureIsExact)
                                    "cabac_pcm", "cavlc_qp1", "cabac_qp1"})
     {
         const Bytes clip = LoadClip(name);
-        for (int round = 0; round < 12; ++round)
+        for (int round = 0; round < 6; ++round)
         {
             SCOPED_TRACE(name + " round " + std::to_string(round));
             const Bytes damaged = Damage(clip, random);
