@@ -160,7 +160,11 @@ ZT_API uint32_t ZT_CALL ZT_PLAYER_SetPlayBackAttr(PlayerHandle handle, uint32_t 
 /** Reads the PlayBackAttr. */
 ZT_API uint32_t ZT_CALL ZT_PLAYER_GetPlayBackAttr(PlayerHandle handle, PlayBackAttr* attr);
 
-/** Pauses a playing file: PLAY_STATE_FILE_READY. */
+/**
+ * Pauses a playing file: PLAY_STATE_FILE_READY.
+ *
+ * A file that is waiting to grow is paused too, although the result is ERR_NOT_ALLOWED.
+ */
 ZT_API uint32_t ZT_CALL ZT_PLAYER_Pause(PlayerHandle handle);
 
 /** Shows one more picture of a file that is ready, playing or stepping: PLAY_STATE_FILE_STEP. */
@@ -175,7 +179,10 @@ ZT_API uint32_t ZT_CALL ZT_PLAYER_Slow(PlayerHandle handle);
 /**
  * Moves to a position of 0 to 100 percent in a file that is ready, playing or stopped. A stopped file becomes ready.
  *
- * @retval ERR_NOT_SEEKABLE  the file cannot be sought
+ * A seek that fails leaves the file ready, at the position that it had.
+ *
+ * @retval ERR_NOT_SEEKABLE  the file cannot be sought; the state stays as it is
+ * @retval ERR_UNSPECIFIED   no key frame lies at or after the position
  */
 ZT_API uint32_t ZT_CALL ZT_PLAYER_SetPlayPos(PlayerHandle handle, int32_t percent);
 

@@ -8,6 +8,7 @@
 
 #include "engine/contained.h"
 #include "support/allocation_probe.h"
+#include "support/chunk_writer.h"
 #include "support/fake_graphics.h"
 #include "support/fake_sound.h"
 
@@ -90,6 +91,27 @@ TEST_F(Player, AFilesSoundIsHeardWholeAcrossAPause)
     }
 }
 
+// With its head, 20 ms of A-law is as long as an IMA ADPCM frame is without one.
+TEST_F(Player, ARecordersShortVoiceFramesAreHeard)
+{
+    const Bytes tone = LoadFile(MediaPath("player/tone.alaw"));
+    CChunkWriter writer(RecordingHeader{});
+    for (size_t start = 0; start < tone.size(); start += 160)
+    {
+        Bytes frame{0, 1, 80, 0};
+        std::copy_n(&tone[start], 160, std::back_inserter(frame));
+        writer.Audio(frame);
+    }
+    const CTempDir folder;
+    SaveFile(folder.Path("tone.264"), writer.bytes);
+
+    ASSERT_EQ(player.OpenFile(folder.Path("tone.264").c_str()), 0u);
+    ASSERT_EQ(player.Play(0), 0u);
+    ASSERT_TRUE(ListenToTheEnd());
+    EXPECT_TRUE(Heard() == LoadFile(MediaPath("player/tone.pcm")));
+    player.CloseFile();
+}
+
 TEST_F(Player, WithoutADeviceAFileKeepsItsPace)
 {
     sound.Change([](CFakeSound::State& state) { state.present = false; });
@@ -136,6 +158,20 @@ TEST_F(Player, EveryPictureOfAFileIsDrawnInOrder)
     std::vector<int> expected(100);
     std::iota(expected.begin(), expected.end(), 0);
     EXPECT_EQ(drawn, expected);
+}
+
+TEST_F(Player, TheWindowIsKeptPaintedAfterASeekWhilePaused)
+{
+    CEvent shown;
+    graphics.onShow = [&] { shown.Set(); };
+    player.SetDrawWnd(&graphics);
+    Play("endless.avi");
+    ASSERT_TRUE(shown.WaitFor(30s));
+    player.Pause();
+    EXPECT_EQ(player.SetPlayPos(50), 0u);
+    shown.Reset();
+    EXPECT_TRUE(shown.WaitFor(30s));
+    player.CloseFile();
 }
 
 TEST_F(Player, ShortOfMemoryAStartFailsAndTheNextOneWorks)

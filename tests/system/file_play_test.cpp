@@ -117,9 +117,10 @@ TEST_F(FilePlay, LongGapsYieldToSpeedAndToStop)
     const auto playIntoTheGap = [&](uint64_t seconds) {
         player.Forget();
         player.Open(Saved("gap.264", withGap(seconds)));
+        const auto start = Clock::now();
         ZT_PLAYER_Play(player, 0);
         EXPECT_TRUE(player.WaitForPictures(14));
-        return Clock::now();
+        return start;
     };
 
     auto start = playIntoTheGap(100);
@@ -169,25 +170,34 @@ TEST_F(FilePlay, OtherCodecsReachTheEnd)
 TEST_F(FilePlay, AGrowingFileHoldsResumesAndPlaysItsTail)
 {
     const Bytes whole = ChunkFile(true);
-    const size_t half = whole.size() / 2;
-    const std::string path = Saved("growing.264", std::span(whole).first(half));
+    const std::vector<Bytes> frames = LoadFrames("clip.264");
+    const auto middleOf = [&](size_t frame) { return std::ranges::search(whole, frames[frame]).begin() + 10; };
+    const std::string path = Saved("growing.264", {whole.begin(), middleOf(30)});
+    const auto append = [&](std::span<const uint8_t> bytes) {
+        std::ofstream(path, std::ios::binary | std::ios::app)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
     ASSERT_EQ(ZT_PLAYER_SetPlayBackAttr(player, uint32_t(whole.size()), 0, 1, 0), 0u);
     player.Open(path);
     player.PlayAtTopSpeed();
 
     // Only a held file refuses a pause; it pauses all the same.
-    ASSERT_TRUE(Eventually([&] {
-        const bool held = ZT_PLAYER_Pause(player) == ERR_NOT_ALLOWED;
-        EXPECT_EQ(ZT_PLAYER_Play(player, 0), 0u);
-        return held;
-    }));
+    ASSERT_TRUE(player.WaitForPictures(28));
+    ASSERT_TRUE(Eventually([&] { return ZT_PLAYER_Pause(player) == ERR_NOT_ALLOWED || ZT_PLAYER_Play(player, 0); }));
+    ASSERT_EQ(player.State(), PLAY_STATE_FILE_READY);
     const size_t reported = player.PlayStates().size();
 
-    std::ofstream(path, std::ios::binary | std::ios::app)
-        .write(reinterpret_cast<const char*>(&whole[half]), std::streamsize(whole.size() - half));
+    // Too little for play to resume by itself, but the caller's Play takes whatever has come.
+    append({middleOf(30), middleOf(60)});
+    ASSERT_EQ(ZT_PLAYER_Play(player, 0), 0u);
+    ASSERT_TRUE(player.WaitForPictures(58));
+
+    // Nothing tells of the second hold, which is a few milliseconds away.
+    std::this_thread::sleep_for(1s);
+    append({middleOf(60), whole.end()});
     ASSERT_TRUE(player.WaitForEnd());
     const States states = player.PlayStates();
-    EXPECT_EQ(States(states.begin() + reported, states.end()), (States{3, 4}));
+    EXPECT_EQ(States(states.begin() + reported, states.end()), (States{3, 3, 4}));
     ExpectPictures(0, 100);
 }
 

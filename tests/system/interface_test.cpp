@@ -17,6 +17,14 @@ uint32_t ZT_CALL IgnoreTalk(PlayerHandle, const uint8_t*, uint32_t, uint32_t, ui
     return 0;
 }
 
+/// Talk that was left running would refuse a new talk format.
+uint32_t TalkBriefly(PlayerHandle player)
+{
+    const uint32_t result = ZT_PLAYER_StartTalk(player, IgnoreTalk, nullptr);
+    ZT_PLAYER_StopTalk(player);
+    return result;
+}
+
 void Enter(CTestPlayer& player, uint32_t state)
 {
     if (player.State() == state)
@@ -62,7 +70,7 @@ TEST(Interface, EveryStateAdmitsAndRefusesAsItShould)
         {"Stop", "-044-4", ZT_PLAYER_Stop},
         {"InputVideoData", "-1----", [&](auto h) { return ZT_PLAYER_InputVideoData(h, &word, 4, 0, 0); }},
         {"InputAudioData", "-1----", [&](auto h) { return ZT_PLAYER_InputAudioData(h, &word, 4, 0, 0); }},
-        {"StartTalk", "-1----", [](auto h) { return ZT_PLAYER_StartTalk(h, IgnoreTalk, nullptr); }},
+        {"StartTalk", "-1----", TalkBriefly},
         {"OpenFile", "2-----", [&](auto h) { return ZT_PLAYER_OpenFile(h, clip.c_str()); }},
         {"CloseFile", "--0-0-", ZT_PLAYER_CloseFile},
         {"SetPlayPos", "--232-", [](auto h) { return ZT_PLAYER_SetPlayPos(h, 0); }},

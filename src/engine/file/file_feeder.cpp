@@ -45,6 +45,12 @@ void CFileFeeder::Restart(uint64_t bytesRead)
     m_bytesRead = bytesRead;
 }
 
+void CFileFeeder::ReleaseHold()
+{
+    m_holdReleased = true;
+    m_resumed = false;
+}
+
 void CFileFeeder::Advance()
 {
     switch (m_phase)
@@ -70,6 +76,7 @@ void CFileFeeder::Advance()
 
 void CFileFeeder::ReadStep()
 {
+    m_holdReleased = false;
     const uint32_t result = m_setup.reader.ReadFrame(&m_frame);
     if (result == ERR_END_OF_FILE && m_finalSize)
         return OnEndOfFile();
@@ -115,6 +122,11 @@ void CFileFeeder::OnEndOfFile()
 
 void CFileFeeder::GrowthCheck()
 {
+    if (m_holdReleased)
+    {
+        m_phase = Phase::Reading;
+        return;
+    }
     if (!m_setup.commands.readerTimer.Wait(kGrowthPoll))
         return;
 

@@ -18,8 +18,8 @@ class CVideoDecodeStage;
 /// The work of the reader thread: reads a file's frames, decodes the video into the frame queue, passes the audio on,
 /// waits for a file that is still growing, and notices when everything has been played.
 ///
-/// It changes no play state itself: it raises a flag and sets the event `news`. Any thread may read the flags and the
-/// byte count. Restart() needs that Run() has returned.
+/// It changes no play state itself: it raises a flag and sets the event `news`. Restart() needs that Run() has
+/// returned; any thread may call the other members.
 class CFileFeeder
 {
 public:
@@ -49,7 +49,10 @@ public:
     /// Play is held at the end of a file that is still growing.
     bool Holding() const { return m_phase == Phase::Holding; }
 
-    /// True once for each hold that has ended.
+    /// Ends a hold without news, however little the file has grown.
+    void ReleaseHold();
+
+    /// True once for each hold that has ended by itself.
     bool TakeResumed() { return m_resumed.exchange(false); }
 
     /// Every picture has been shown and all sound heard.
@@ -85,6 +88,7 @@ private:
     int64_t m_videoTime = 0; ///< Of the video frame read last.
 
     std::atomic<Phase> m_phase = Phase::Reading;
+    std::atomic<bool> m_holdReleased = false; ///< Since the last read.
     std::atomic<bool> m_resumed = false;
     std::atomic<uint64_t> m_bytesRead = 0;
 };

@@ -57,11 +57,8 @@ uint32_t CFilePlayController::Play()
 {
     if (!m_file)
         return ERR_NULL_POINTER;
-    if (m_state == PLAY_STATE_FILE_STOPPED)
-    {
-        if (const uint32_t result = Prepare(*m_file))
-            return result;
-    }
+    if (const uint32_t result = PrepareIfStopped())
+        return result;
     return Command(OP_PLAY, FILE_CMD_RUN);
 }
 
@@ -113,11 +110,8 @@ uint32_t CFilePlayController::SetPlayPos(int32_t percent)
         return ERR_SEEK_RANGE;
     if (!m_file->records.file.u32Seekable)
         return ERR_NOT_SEEKABLE;
-    if (m_state == PLAY_STATE_FILE_STOPPED)
-    {
-        if (const uint32_t result = Prepare(*m_file))
-            return result;
-    }
+    if (const uint32_t result = PrepareIfStopped())
+        return result;
 
     const uint32_t result = m_playback->Seek(static_cast<uint32_t>(percent));
     if (result != 0)
@@ -150,12 +144,21 @@ uint32_t CFilePlayController::Prepare(OpenedFile& file)
     if (m_playBack.u32UseTotal == 1)
         finalSize = JoinWords(m_playBack.u32TotalLow, m_playBack.u32TotalHigh);
 
-    m_playback.reset();
     auto playback = std::make_unique<CFilePlayback>(m_components, file, finalSize, m_news);
     const uint32_t result = playback->Start();
     if (result == 0)
         m_playback = std::move(playback);
     return result;
+}
+
+uint32_t CFilePlayController::PrepareIfStopped()
+{
+    if (m_state != PLAY_STATE_FILE_STOPPED)
+        return 0;
+    // A seek that could not get its threads may have left one behind.
+    m_playback.reset();
+    const uint32_t result = m_file->reader.Rewind();
+    return result != 0 ? result : Prepare(*m_file);
 }
 
 uint32_t CFilePlayController::Command(PlayOp operation, FileCommand command)
@@ -201,7 +204,8 @@ void CFilePlayController::RunEndThread()
         m_news.Reset();
         if (m_quit)
             return;
-        m_gate.Run(JOINS_DECODING, [this] { return OnNews(); });
+        // The reader is joined only once it has finished, so this turn never waits for a decode callback.
+        m_gate.Run(JOINS_NOTHING, [this] { return OnNews(); });
     }
 }
 

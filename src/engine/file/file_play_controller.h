@@ -52,6 +52,7 @@ public:
 
 private:
     uint32_t Prepare(OpenedFile& file);
+    uint32_t PrepareIfStopped();
     uint32_t Command(PlayOp operation, FileCommand command);
     void FreePlayback();
     void Release();

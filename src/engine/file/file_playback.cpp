@@ -62,7 +62,6 @@ uint32_t CFilePlayback::Start()
         if (const uint32_t result = m_components.decodeStage.Open(&m_file.records.video, DECODE_MODE_STREAM))
             return result;
     }
-    m_file.reader.Rewind();
     StartThreads();
     return 0;
 }
@@ -72,6 +71,8 @@ void CFilePlayback::SetCommand(FileCommand command)
     // Only a seek that could not get its threads back leaves them missing.
     if (!m_readerThread.joinable())
         StartThreads();
+    if (command != FILE_CMD_IDLE)
+        m_feeder.ReleaseHold();
     m_commands.SetCommand(command);
     m_sound.FollowCommands();
 }

@@ -27,7 +27,7 @@ public:
     CFilePlayback(const PlayComponents& components, OpenedFile& file, std::optional<uint64_t> finalSize, CEvent& news);
     ~CFilePlayback();
 
-    /// Opens the decoder, and starts the threads idle at the beginning of the file.
+    /// Opens the decoder, and starts the threads idle. The reader is at the beginning of the file.
     uint32_t Start();
 
     /// FILE_CMD_RUN, FILE_CMD_IDLE or FILE_CMD_STEP.

@@ -57,8 +57,6 @@ void CFilePresenter::PlayOne()
 {
     const uint32_t shownAt = TickCountMs();
     ShowNext();
-    const int32_t adjustment = AudioAdjustment(m_sound.PacketsIfFlowing());
-    m_interval = FrameInterval(m_shownTime, TimeOf(m_queue.PeekDecoded()), adjustment, m_interval);
     HoldPicture(shownAt);
 }
 
@@ -78,13 +76,17 @@ void CFilePresenter::ShowNext()
     if (m_shown->picture.u32DataLen != 0)
         m_renderer.SetOsdText(AttachedText(m_shown->picture));
     m_renderer.Draw(m_shown->picture);
+    m_hasDrawn = true;
 }
 
-// Counted from before the draw, so a slow draw does not slow the file down. A new speed applies at once.
+// Counted from before the draw, so a slow draw does not slow the file down. A new speed applies at once, and so
+// does the time of a next picture that was not yet decoded.
 void CFilePresenter::HoldPicture(uint32_t shownAt)
 {
+    const int32_t adjustment = AudioAdjustment(m_sound.PacketsIfFlowing());
     while (m_commands.Command() == FILE_CMD_RUN)
     {
+        m_interval = FrameInterval(m_shownTime, TimeOf(m_queue.PeekDecoded()), adjustment, m_interval);
         const uint32_t ticks = (m_interval >> m_commands.SpeedLevel()) + m_carried;
         const uint32_t due = ticks / kTicksPerMs;
         const uint32_t elapsed = TickCountMs() - shownAt;
@@ -97,12 +99,17 @@ void CFilePresenter::HoldPicture(uint32_t shownAt)
 }
 
 // With nothing new to show, the picture is drawn again at the frame pace: for the window, and for snapshots.
+// After a seek only the display still has it.
 void CFilePresenter::Rest()
 {
-    if (!m_shown)
-        m_commands.renderTimer.WaitForInterrupt();
-    else if (m_commands.renderTimer.Wait(std::chrono::milliseconds(m_nominalInterval / kTicksPerMs)))
+    if (!m_hasDrawn)
+        return m_commands.renderTimer.WaitForInterrupt();
+    if (!m_commands.renderTimer.Wait(std::chrono::milliseconds(m_nominalInterval / kTicksPerMs)))
+        return;
+    if (m_shown)
         m_renderer.Draw(m_shown->picture);
+    else
+        m_renderer.Repaint();
 }
 
 } // namespace zt

@@ -43,6 +43,7 @@ private:
     const uint32_t m_nominalInterval;
 
     CDecFrameDesc* m_shown = nullptr;
+    bool m_hasDrawn = false;
     std::atomic<uint64_t> m_shownTime = 0;
     uint32_t m_interval;    ///< Ticks from the shown picture to the next, at normal speed.
     uint32_t m_carried = 0; ///< The ticks that the last wait left over, because the timer counts milliseconds.

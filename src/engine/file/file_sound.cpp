@@ -76,7 +76,7 @@ void CFileSound::Offer(const CFrameDesc& chunk)
     if (m_chunksAreFrames)
     {
         m_frame.CopyInfo(chunk);
-        if (chunk.info.u32Length == kHeadlessFrameBytes)
+        if (m_format.u32AudioType == AUDIO_TYPE_ADPCM && chunk.info.u32Length == kHeadlessFrameBytes)
             m_reframer.AddVoiceHead(&m_frame);
     }
     else if (m_reframer.Feed(&chunk, &m_frame) != 0)
