@@ -45,7 +45,7 @@ extern "C" __attribute__((visibility("default"))) void* __wrap_calloc(size_t cou
 extern "C" int __real_posix_memalign(void** block, size_t alignment, size_t size);
 
 // Large blocks come this way.
-extern "C" int __wrap_posix_memalign(void** block, size_t alignment, size_t size)
+extern "C" __attribute__((visibility("default"))) int __wrap_posix_memalign(void** block, size_t alignment, size_t size)
 {
     return Admit() ? __real_posix_memalign(block, alignment, size) : ENOMEM;
 }
