@@ -71,8 +71,9 @@ uint32_t CCallbackHub::CallOut(Lock& lock, CallbackKind kind, Registration<Funct
 void CCallbackHub::PostEvent(PlayerEventType type, uint32_t value)
 {
     const std::scoped_lock lock(m_lock);
-    // A warning that is still on its way was meant for the recording before this one.
-    if (type == EVENT_RECORD_STATE && value == RECORD_RUNNING)
+    // A warning that is still on its way ends with its recording. It would otherwise be delivered from inside the
+    // StopRecord with which the caller answers the warning before it.
+    if (type == EVENT_RECORD_STATE && value == RECORD_STOPPED)
         std::erase_if(m_events,
                       [](const Event& e) { return e.type == EVENT_RECORD_STATE && e.value > RECORD_RUNNING; });
     m_events.push_back({type, value});

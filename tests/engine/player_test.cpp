@@ -1,4 +1,4 @@
-// The whole player over a fake screen and fake sound devices, for what the exports cannot show.
+// The whole player over a fake screen, fake sound devices and a fake disk, for what the exports cannot show.
 
 #include "engine/player.h"
 
@@ -11,6 +11,8 @@
 #include "support/chunk_writer.h"
 #include "support/fake_graphics.h"
 #include "support/fake_sound.h"
+#include "support/hollow_files.h"
+#include "support/recordings.h"
 
 namespace zt::test
 {
@@ -196,6 +198,136 @@ TEST_F(Player, ShortOfMemoryAStartFailsAndTheNextOneWorks)
         }
         EXPECT_EQ(player.Stop(), 0u);
     }
+}
+
+using States = std::vector<uint32_t>;
+
+/// Records live video into the file "first" and, from inside the first callback of one state, goes on in "second".
+class CRotatingRecorder
+{
+public:
+    CRotatingRecorder(IFileSystem& disk, uint32_t videoType, RecordState trigger)
+        : m_video{videoType, 576, 720, 2'000'000, 25}, m_trigger(trigger), m_player(m_graphics, m_sound, disk)
+    {
+        EXPECT_EQ(m_player.Startup(), 0u);
+        m_player.SetStateCallBack(OnState, this);
+        EXPECT_EQ(m_player.SetMediaAttr(MEDIA_ATTR_VIDEO, &m_video), 0u);
+        EXPECT_EQ(m_player.Play(STREAM_MODE_DROP), 0u);
+        Record("first");
+    }
+
+    ~CRotatingRecorder() { m_player.Shutdown(); }
+
+    void Push(const Bytes& packet)
+    {
+        EXPECT_EQ(m_player.InputVideoData(packet.data(), static_cast<int32_t>(packet.size()), 0, 0), 0u);
+    }
+
+    /// Stops the recording that runs, and gives all the record states that were reported.
+    States Finish()
+    {
+        EXPECT_EQ(m_player.StopRecord(), 0u);
+        return m_states;
+    }
+
+private:
+    void Record(const char* path)
+    {
+        EXPECT_EQ(m_player.StartRecord(path, RECORD_FORMAT_AVI, RECORD_STREAMS_VIDEO, &m_video, &kALawAudio), 0u);
+    }
+
+    static uint32_t ZT_CALL OnState(PlayerHandle, uint32_t type, uint32_t state, void* user)
+    {
+        auto& self = *static_cast<CRotatingRecorder*>(user);
+        if (type != EVENT_RECORD_STATE)
+            return 0;
+        self.m_states.push_back(state);
+        if (state == self.m_trigger && std::ranges::count(self.m_states, state) == 1)
+        {
+            EXPECT_EQ(self.m_player.StopRecord(), state == RECORD_STOPPED ? ERR_NOT_ALLOWED : 0);
+            self.Record("second");
+        }
+        return 0;
+    }
+
+    const VideoInfo m_video;
+    const RecordState m_trigger;
+    States m_states;
+    CFakeGraphics m_graphics;
+    CFakeSound m_sound;
+    CPlayer m_player;
+};
+
+/// Random bytes between the markers of a JPEG picture, so that each push is one frame.
+CodedFrames JpegFrames(size_t count, uint32_t size)
+{
+    CodedFrames frames = RandomFrames(std::vector(count, size));
+    for (CodedFrame& frame : frames)
+    {
+        StoreBe<uint16_t>(frame.bytes.data(), 0xFFD8);
+        StoreBe<uint16_t>(&frame.bytes[size - 2], 0xFFD9);
+    }
+    return frames;
+}
+
+TEST(RecordCallback, MayGoOnInAnotherFileWhenTheDiskFills)
+{
+    constexpr uint64_t kRoomy = uint64_t{1} << 40;
+    const struct
+    {
+        uint64_t freeSpace;
+        uint64_t sizeLimit;
+        RecordState trigger;
+        size_t framesInFirst;
+        States states;
+    } cases[] = {{900 << 20, kRoomy, RECORD_DISK_LOW, 100, {1, 3, 0, 1, 0}},
+                 {400 << 20, kRoomy, RECORD_STOPPED, 100, {1, 0, 1, 0}},
+                 {kRoomy, 100'500, RECORD_STOPPED, 99, {1, 0, 1, 0}}}; // The disk refuses the 100th frame.
+
+    const CodedFrames frames = JpegFrames(105, 1000);
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE(&row - cases);
+        CMemoryFiles disk;
+        disk.freeSpace = row.freeSpace;
+        disk.sizeLimit = row.sizeLimit;
+        CRotatingRecorder recorder(disk, VIDEO_TYPE_MJPEG, row.trigger);
+        for (const CodedFrame& frame : frames)
+            recorder.Push(frame.bytes);
+        EXPECT_EQ(recorder.Finish(), row.states);
+        EXPECT_TRUE(CPlayback("first", disk).Holds(std::span(frames).first(row.framesInFirst)));
+        EXPECT_TRUE(CPlayback("second", disk).Holds(std::span(frames).subspan(100)));
+    }
+}
+
+TEST(RecordCallback, MayGoOnInAnotherFileAtTheSizeLimit)
+{
+    constexpr uint32_t kFrameBytes = 100'000;
+    constexpr uint64_t kFramesToLimit = 19'328;
+    const CodedFrames frames = JpegFrames(2, kFrameBytes);
+    CHollowFiles disk;
+    CRotatingRecorder recorder(disk, VIDEO_TYPE_MJPEG, RECORD_SIZE_LIMIT);
+    for (uint64_t frame = 0; frame < kFramesToLimit; ++frame)
+        recorder.Push(frames[0].bytes);
+    recorder.Push(frames[1].bytes);
+
+    EXPECT_EQ(recorder.Finish(), (States{1, 2, 0, 1, 0}));
+    EXPECT_EQ(disk.SizeOf("first"), 520 + kFramesToLimit * (kFrameBytes + 24)) << "every frame, and its index entry";
+    EXPECT_TRUE(CPlayback("second", disk).Holds(std::span(frames).last(1)));
+}
+
+// A second warning would reach the caller in the middle of its answer to the first.
+TEST(RecordCallback, HearsNoMoreWarningsOfARecordingThatItHasStopped)
+{
+    const Bytes clip = LoadFile(MediaPath("player/clip.264"));
+    Bytes twoHundredFrames = clip;
+    twoHundredFrames.insert(twoHundredFrames.end(), clip.begin(), clip.end());
+    CMemoryFiles disk;
+    disk.freeSpace = 900 << 20;
+    CRotatingRecorder recorder(disk, VIDEO_TYPE_H264, RECORD_DISK_LOW);
+    recorder.Push(twoHundredFrames);
+    EXPECT_EQ(recorder.Finish(), (States{1, 3, 0, 1, 0}));
+    EXPECT_EQ(CPlayback("first", disk).ReadToEnd().payloads.size(), 201u);
 }
 
 } // namespace
