@@ -11,7 +11,7 @@ namespace
 
 using namespace zt;
 
-/// Small, and not whole MCUs: a write beyond a plane is then a write beyond its allocation.
+/// Small, so that a run is short, and not whole MCUs.
 constexpr JpegDecParams kLargestImage{.u32MaxWidth = 75, .u32MaxHeight = 53};
 
 void DecodeFrame(JpegDecContext* context, std::span<const uint8_t> bytes)

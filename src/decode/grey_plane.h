@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "base/mem_util.h"
 
@@ -11,17 +12,22 @@ namespace zt
 
 constexpr uint8_t kMidGrey = 0x80;
 
-/// A plane with room for the largest picture, whose samples are mid-grey until they are written.
-/// The grey is laid only as far as pictures have reached, so the rest of the room costs no memory.
+/// A plane whose samples are mid-grey until they are written.
+/// The grey is laid only as far as pictures have reached, so room beyond that costs no memory.
 class CGreyPlane
 {
 public:
-    /// False when memory is short.
-    bool Allocate(size_t capacity)
+    /// Makes room for that many samples, which may move the plane. False, with nothing changed, when memory is short.
+    [[nodiscard]] bool Reserve(size_t capacity)
     {
-        m_samples = CAlignedBuffer<>(capacity);
-        m_used = 0;
-        return static_cast<bool>(m_samples);
+        if (capacity <= m_samples.Size())
+            return true;
+        CAlignedBuffer<> larger(capacity);
+        if (!larger)
+            return false;
+        std::copy_n(m_samples.Data(), m_used, larger.Data());
+        m_samples = std::move(larger);
+        return true;
     }
 
     /// Readies the first size samples, which must lie within the capacity.

@@ -12,7 +12,6 @@ namespace
 {
 
 constexpr JpegDecParams kLargestImage{.u32MaxWidth = 4096, .u32MaxHeight = 2304};
-constexpr size_t kChromaPlaneBytes = size_t{kLargestImage.u32MaxWidth / 2} * (kLargestImage.u32MaxHeight / 2);
 
 /// Brings one chroma plane down to 4:2:0: each sample is the mean of Across x Down samples. At an odd edge some of
 /// those are the padding of the last MCU, which continues the picture (T.81, A.2.4).
@@ -31,9 +30,8 @@ void Shrink(const uint8_t* from, size_t fromStride, uint8_t* to, size_t toStride
     }
 }
 
-void ConvertPlane(const JpegDecOutput& image, const uint8_t* from, uint8_t* to, size_t toStride)
+void ConvertPlane(const JpegDecOutput& image, const uint8_t* from, uint8_t* to, size_t toStride, size_t rows)
 {
-    const size_t rows = (image.u32Height + 1) / 2;
     switch (image.u32Format)
     {
     case JPEG_FMT_422:
@@ -52,9 +50,7 @@ void ConvertPlane(const JpegDecOutput& image, const uint8_t* from, uint8_t* to, 
 uint32_t CMjpegVideoDecoder::Open(const VideoInfo*)
 {
     Close();
-    m_chroma = CAlignedBuffer<>(2 * kChromaPlaneBytes);
-    if (m_chroma)
-        m_context.reset(JPGD_Create(&kLargestImage));
+    m_context.reset(JPGD_Create(&kLargestImage));
     return m_context ? 0 : ERR_NULL_POINTER;
 }
 
@@ -77,6 +73,8 @@ uint32_t CMjpegVideoDecoder::Decode(const CFrameDesc* input, CDecFrameDesc* outp
     if (JPGD_Decode(m_context.get(), frame.pu8Data, frame.u32Length, LowWord(frame.s64Time), HighWord(frame.s64Time),
                     &image) != 0)
         return ERR_UNSPECIFIED;
+    if (image.u32Format != JPEG_FMT_420 && !ConvertChroma(image))
+        return ERR_UNSPECIFIED;
 
     output->picture = {.pu8Y = image.pu8Y,
                        .pu8U = image.pu8U,
@@ -87,8 +85,6 @@ uint32_t CMjpegVideoDecoder::Decode(const CFrameDesc* input, CDecFrameDesc* outp
                        .u32StrideUV = image.u32StrideUV,
                        .u32TimeLow = image.u32UserLow,
                        .u32TimeHigh = image.u32UserHigh};
-    if (image.u32Format != JPEG_FMT_420)
-        ConvertChroma(image, output->picture);
     output->info.s64Time = frame.s64Time;
     output->info.u32KeyFlag = FIELD_SIGNAL_FRAME;
     output->info.u32Show = frame.u32Show;
@@ -96,13 +92,25 @@ uint32_t CMjpegVideoDecoder::Decode(const CFrameDesc* input, CDecFrameDesc* outp
     return 0;
 }
 
-void CMjpegVideoDecoder::ConvertChroma(const JpegDecOutput& image, DecPicture& picture)
+bool CMjpegVideoDecoder::ConvertChroma(JpegDecOutput& image)
 {
-    picture.pu8U = m_chroma.Data();
-    picture.pu8V = m_chroma.Data() + kChromaPlaneBytes;
-    picture.u32StrideUV = image.u32StrideY / 2;
-    ConvertPlane(image, image.pu8U, picture.pu8U, picture.u32StrideUV);
-    ConvertPlane(image, image.pu8V, picture.pu8V, picture.u32StrideUV);
+    const uint32_t stride = image.u32StrideY / 2;
+    const size_t rows = (image.u32Height + 1) / 2;
+    const size_t planeBytes = stride * rows;
+    if (m_chroma.Size() < 2 * planeBytes)
+        m_chroma = CAlignedBuffer<>(2 * planeBytes);
+    if (!m_chroma)
+        return false;
+
+    uint8_t* const cb = m_chroma.Data();
+    uint8_t* const cr = cb + planeBytes;
+    ConvertPlane(image, image.pu8U, cb, stride, rows);
+    ConvertPlane(image, image.pu8V, cr, stride, rows);
+    image.pu8U = cb;
+    image.pu8V = cr;
+    image.u32StrideUV = stride;
+    image.u32Format = JPEG_FMT_420;
+    return true;
 }
 
 } // namespace zt

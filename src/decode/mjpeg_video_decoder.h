@@ -8,6 +8,7 @@ namespace zt
 {
 
 /// Motion-JPEG: every frame is one whole image. Whatever its sampling, the picture is delivered as 4:2:0.
+/// Memory is obtained as the pictures need it; a picture for which there is none is lost, and the next one tries again.
 class CMjpegVideoDecoder final : public IVideoDecoder
 {
 public:
@@ -19,7 +20,8 @@ public:
     uint32_t Flush() override { return 0; }
 
 private:
-    void ConvertChroma(const JpegDecOutput& image, DecPicture& picture);
+    /// Makes the image 4:2:0; false when memory is short.
+    bool ConvertChroma(JpegDecOutput& image);
 
     JpegDecoderPtr m_context;
 

@@ -201,6 +201,24 @@ TEST_F(JpegDecoder, ACutFrameKeepsGreyOrTheFrameBeforeLast)
     EXPECT_EQ(lastRow(), decoded);
 }
 
+TEST_F(JpegDecoder, ATallerFrameFindsTheOldSamplesAndLeavesTheLastPictureAlone)
+{
+    constexpr uint8_t kLowHeight = 16;
+    Bytes whole = LoadImage("gray-standard");
+    const Bytes low = Patched(whole, JPEG_MARKER_SOF0, 6, kLowHeight);
+    ASSERT_EQ(Decode(low), 0);
+    ASSERT_EQ(Decode(low), 0);
+    const JpegDecOutput last = output;
+    Bytes expected = Pack(last, 0, 0);
+
+    // Without data, only the first block is written.
+    const auto scanHeader = FindMarker(whole, JPEG_MARKER_SOS);
+    ASSERT_EQ(Decode(Bytes(whole.begin(), scanHeader + 2 + scanHeader[3])), 0);
+    EXPECT_EQ(Pack(last, 0, 0), expected);
+    expected.resize(kImageWidth * kImageHeight, 0x80);
+    EXPECT_TRUE(std::equal(expected.begin() + 8 * kImageWidth, expected.end(), &Pack(output, 0, 0)[8 * kImageWidth]));
+}
+
 // The address sanitizer watches the end of each copy.
 TEST_F(JpegDecoder, EveryPrefixFailsUntilTheScanBegins)
 {

@@ -187,11 +187,9 @@ TEST_F(DecodeStage, AFailedOpenLeavesNothingThatDecodes)
     EXPECT_EQ(stage.Flush(), ERR_NULL_POINTER);
 }
 
-TEST_F(DecodeStage, OpenSurvivesEveryFailedAllocationAndDecodingMakesNone)
+TEST_F(DecodeStage, OpenSurvivesEveryFailedAllocationAndH264DecodingMakesNone)
 {
-    const std::pair<uint32_t, std::vector<Bytes>> streams[] = {
-        {VIDEO_TYPE_H264, clip}, {VIDEO_TYPE_MJPEG, {LoadImage("420-restarts"), LoadImage("444-fine")}}};
-    for (const auto& [type, frames] : streams)
+    for (const uint32_t type : {VIDEO_TYPE_MJPEG, VIDEO_TYPE_H264})
     {
         for (size_t allowed = 0;; ++allowed)
         {
@@ -199,13 +197,42 @@ TEST_F(DecodeStage, OpenSurvivesEveryFailedAllocationAndDecodingMakesNone)
             probe.FailAfter(allowed);
             if (Open(type) == 0)
                 break;
-            ASSERT_EQ(Decode(frames[0]), ERR_NULL_POINTER);
+            ASSERT_EQ(Decode(clip[0]), ERR_NULL_POINTER);
         }
-        const CAllocationProbe probe;
-        for (const Bytes& frame : frames)
-            EXPECT_EQ(Decode(frame), 0u);
-        EXPECT_EQ(probe.Count(), 0u) << type;
     }
+    const CAllocationProbe probe;
+    for (const Bytes& frame : clip)
+        EXPECT_EQ(Decode(frame), 0u);
+    EXPECT_EQ(probe.Count(), 0u);
+}
+
+TEST_F(DecodeStage, JpegBuffersGrowOnlyForALargerPictureAndAShortageCostsOnlyThatPicture)
+{
+    const Bytes small = LoadImage("420-restarts"), large = LoadImage("444-fine");
+    ASSERT_EQ(Open(VIDEO_TYPE_MJPEG), 0u);
+    ASSERT_EQ(Decode(large), 0u);
+    const Bytes expected = Pack420(output.picture);
+
+    size_t allowed = 0;
+    for (uint32_t result = ERR_UNSPECIFIED; result == ERR_UNSPECIFIED; ++allowed)
+    {
+        ASSERT_EQ(Open(VIDEO_TYPE_MJPEG), 0u);
+        ASSERT_EQ(Decode(small), 0u);
+        ASSERT_EQ(Decode(small), 0u);
+        {
+            CAllocationProbe probe;
+            probe.FailAfter(allowed);
+            result = Decode(large);
+        }
+        ASSERT_EQ(Decode(large), 0u);
+        EXPECT_EQ(Pack420(output.picture), expected);
+    }
+    EXPECT_GT(allowed, 3u);
+
+    const CAllocationProbe probe;
+    for (const Bytes* frame : {&small, &large, &large, &small})
+        EXPECT_EQ(Decode(*frame), 0u);
+    EXPECT_EQ(probe.Count(), 0u);
 }
 
 TEST_F(DecodeStage, TwoFieldsMakeOneFrame)

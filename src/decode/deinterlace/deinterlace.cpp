@@ -13,10 +13,12 @@
 struct DeintHandle
 {
     zt::DeintInterpolator pfnInterpolateLine;
-    std::array<zt::CGreyPlane, zt::kDeintHistoryFields> history; ///< Luma fields with their own stride, newest first.
-    zt::CGreyPlane storedU;                                      ///< The chroma of the last first field, likewise.
-    zt::CGreyPlane storedV;
-    zt::CAlignedBuffer<> stillCount; ///< Laid out like a luma field.
+
+    /// Luma fields with their own stride, newest first.
+    std::array<zt::CGreyPlane, zt::kDeintHistoryFields> apu8FieldHist;
+    zt::CGreyPlane pu8ChromaU; ///< The chroma of the last first field, with its own stride.
+    zt::CGreyPlane pu8ChromaV;
+    zt::CAlignedBuffer<> pu8StillCount; ///< Laid out like a luma field.
 };
 
 namespace zt
@@ -60,10 +62,10 @@ CpuLevel DEINT_GetCpuLevel()
 
 bool AllocateBuffers(DeintHandle& handle)
 {
-    const auto allocateField = [](CGreyPlane& field) { return field.Allocate(kLumaFieldBytes + kHistorySlack); };
-    handle.stillCount = CAlignedBuffer<>(kLumaFieldBytes);
-    return handle.stillCount && handle.storedU.Allocate(kChromaFieldBytes) &&
-           handle.storedV.Allocate(kChromaFieldBytes) && std::ranges::all_of(handle.history, allocateField);
+    const auto allocateField = [](CGreyPlane& field) { return field.Reserve(kLumaFieldBytes + kHistorySlack); };
+    handle.pu8StillCount = CAlignedBuffer<>(kLumaFieldBytes);
+    return handle.pu8StillCount && handle.pu8ChromaU.Reserve(kChromaFieldBytes) &&
+           handle.pu8ChromaV.Reserve(kChromaFieldBytes) && std::ranges::all_of(handle.apu8FieldHist, allocateField);
 }
 
 bool Within(int32_t value, int32_t least, int32_t most)
@@ -95,7 +97,8 @@ void DoubleRows(const InputPlane& field, const OutputPlane& frame)
 void MergeLuma(DeintHandle& handle, const InputPlane& second, const OutputPlane& frame)
 {
     std::array<InputPlane, kDeintHistoryFields> fields;
-    std::ranges::transform(handle.history, fields.begin(), [&](CGreyPlane& store) { return Stored(store, second); });
+    std::ranges::transform(handle.apu8FieldHist, fields.begin(),
+                           [&](CGreyPlane& store) { return Stored(store, second); });
     const InputPlane& first = fields[1];
 
     for (size_t row = 0; row < first.rows; ++row)
@@ -111,7 +114,7 @@ void MergeLuma(DeintHandle& handle, const InputPlane& second, const OutputPlane&
 
         const DeintLine line{.apu8History = {fields[0].Row(row), above, fields[2].Row(row), fields[3].Row(row)},
                              .stride = first.stride,
-                             .pu8StillCount = handle.stillCount.Data() + row * first.stride,
+                             .pu8StillCount = handle.pu8StillCount.Data() + row * first.stride,
                              .pu8Output = between};
         handle.pfnInterpolateLine(line, 0, frame.width - frame.width % 2);
         std::copy_n(above, kEdgeSamples, between);
@@ -161,17 +164,17 @@ int32_t VN_Deinterlace(DeintHandle* handle, uint8_t* outY, uint8_t* outU, uint8_
     const InputPlane v{inV, u.stride, u.width, u.rows};
 
     // The oldest field makes room for this one.
-    std::rotate(handle->history.begin(), handle->history.end() - 1, handle->history.end());
-    Keep(y, handle->history.front());
+    std::rotate(handle->apu8FieldHist.begin(), handle->apu8FieldHist.end() - 1, handle->apu8FieldHist.end());
+    Keep(y, handle->apu8FieldHist.front());
 
     if (mode == DEINT_MODE_STORE)
     {
-        Keep(u, handle->storedU);
-        Keep(v, handle->storedV);
+        Keep(u, handle->pu8ChromaU);
+        Keep(v, handle->pu8ChromaV);
         return 0;
     }
-    DoubleRows(Stored(handle->storedU, u), {outU, size_t(outUVStride), u.width, y.rows});
-    DoubleRows(Stored(handle->storedV, v), {outV, size_t(outUVStride), v.width, y.rows});
+    DoubleRows(Stored(handle->pu8ChromaU, u), {outU, size_t(outUVStride), u.width, y.rows});
+    DoubleRows(Stored(handle->pu8ChromaV, v), {outV, size_t(outUVStride), v.width, y.rows});
     MergeLuma(*handle, y, {outY, size_t(outYStride), y.width, 2 * y.rows});
     return 0;
 }

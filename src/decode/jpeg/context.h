@@ -24,7 +24,8 @@ enum JpegStatus : uint32_t
     JPGD_BAD_SEGMENT = 1,
     JPGD_BAD_SCAN_HEADER = 2,
     JPGD_BAD_DATA = 3,
-    JPGD_BAD_HUFF_TABLE = 5
+    JPGD_BAD_HUFF_TABLE = 5,
+    JPGD_NO_MEMORY = 6
 };
 
 /// In zigzag order.
@@ -47,10 +48,11 @@ struct JpegDecContext
     // Fixed at creation.
     uint32_t u32MaxWidth = 0;
     uint32_t u32MaxHeight = 0;
+    uint32_t u32WorkBufSize = 0; ///< The most that the work buffer may grow to.
     JpegIdct pfnIdct = nullptr;
-    CAlignedBuffer<> workBuffer; ///< The current entropy-coded interval, without its byte stuffing.
 
-    // Kept from frame to frame.
+    // Kept from frame to frame. The buffers grow with the frames, and never shrink.
+    CAlignedBuffer<> pu8WorkBuf; ///< The current entropy-coded interval, without its byte stuffing.
     std::array<JpegPlaneSet, 2> astPlanes;
     uint32_t u32CurSet = 0; ///< The plane set that receives the next frame.
     std::array<JpegQuantTable, kJpegQuantTables> au8Quant{};

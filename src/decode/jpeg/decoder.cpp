@@ -14,30 +14,13 @@ namespace
 constexpr uint32_t kMinSide = 16;
 constexpr uint32_t kMaxSide = 4096;
 constexpr uint32_t kDefaultSide = 2048;
-constexpr uint32_t kMaxMcuSide = 2 * kJpegBlockSide;
 
 /// An interval may take one byte for each pixel of the largest frame, and this much more.
-constexpr size_t kWorkBufferReserve = 65536;
+constexpr uint32_t kWorkBufferReserve = 65536;
 
 uint32_t SideOrDefault(uint32_t side)
 {
     return side >= kMinSide && side <= kMaxSide ? side : kDefaultSide;
-}
-
-/// Every plane has room for the largest frame in 4:4:4, in whole MCUs.
-bool AllocateBuffers(JpegDecContext& context)
-{
-    const size_t area = size_t{RoundUp(context.u32MaxWidth, kMaxMcuSide)} * RoundUp(context.u32MaxHeight, kMaxMcuSide);
-    for (JpegPlaneSet& planes : context.astPlanes)
-    {
-        for (CGreyPlane& plane : planes)
-        {
-            if (!plane.Allocate(area))
-                return false;
-        }
-    }
-    context.workBuffer = CAlignedBuffer<>(area + kWorkBufferReserve);
-    return static_cast<bool>(context.workBuffer);
 }
 
 } // namespace
@@ -48,15 +31,17 @@ JpegDecContext* JPGD_Create(const JpegDecParams* params)
     if (!params || level < CPU_LEVEL_CMOV)
         return nullptr;
 
-    JpegDecoderPtr context(new (std::nothrow) JpegDecContext{
-        .u32MaxWidth = SideOrDefault(params->u32MaxWidth),
-        .u32MaxHeight = SideOrDefault(params->u32MaxHeight),
+    const uint32_t maxWidth = SideOrDefault(params->u32MaxWidth);
+    const uint32_t maxHeight = SideOrDefault(params->u32MaxHeight);
+    auto* const context = new (std::nothrow) JpegDecContext{
+        .u32MaxWidth = maxWidth,
+        .u32MaxHeight = maxHeight,
+        .u32WorkBufSize = maxWidth * maxHeight + kWorkBufferReserve,
         .pfnIdct = level >= CPU_LEVEL_SSE2 ? JPGD_Idct8x8_SSE2 : JPGD_Idct8x8_C,
-    });
-    if (!context || !AllocateBuffers(*context))
-        return nullptr;
-    JPGD_SetDefaultTables(*context);
-    return context.release();
+    };
+    if (context)
+        JPGD_SetDefaultTables(*context);
+    return context;
 }
 
 void JPGD_Destroy(JpegDecContext* context)

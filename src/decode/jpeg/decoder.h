@@ -35,7 +35,7 @@ struct JpegDecParams
 struct JpegDecOutput
 {
     uint8_t* pu8Y = nullptr;
-    uint8_t* pu8U = nullptr; ///< A grey frame leaves the chroma planes and their stride as they were.
+    uint8_t* pu8U = nullptr; ///< After a grey frame, the chroma planes and their stride mean nothing.
     uint8_t* pu8V = nullptr;
     uint32_t u32Width = 0;
     uint32_t u32Height = 0;
@@ -54,7 +54,10 @@ inline CpuLevel JPGD_GetCpuLevel()
     return CPU_GetLevel();
 }
 
-/// Obtains all the memory that decoding will need. Null for null parameters, too old a processor or too little memory.
+/// Null for null parameters, too old a processor or too little memory.
+///
+/// The maxima cost nothing: buffers are made for the frames that come, and again only when a frame outgrows them.
+/// Planes for the largest frame would leave a 32-bit process no room for sixteen players.
 JpegDecContext* JPGD_Create(const JpegDecParams* params);
 
 /// Null is ignored.
@@ -65,7 +68,8 @@ void JPGD_Destroy(JpegDecContext* context);
 /// Damage inside the entropy-coded data does not fail a frame: the rest of that interval keeps the samples of the
 /// frame before last, or mid-grey. Tables outlive their frame, and are those of Annex K until a frame brings its own.
 ///
-/// @retval JPGD_ERR_NO_FRAME  no scan was reached, or the coding is not supported; the output is emptied
+/// @retval JPGD_ERR_NO_FRAME  no scan was reached, the coding is not supported or memory is short; the output is
+/// emptied
 /// @retval JPGD_ERR_NULL      a null pointer; the output is untouched
 int32_t JPGD_Decode(JpegDecContext* context, const uint8_t* data, uint32_t length, uint32_t userLow, uint32_t userHigh,
                     JpegDecOutput* output);

@@ -1,6 +1,7 @@
 #include "decode/jpeg/marker_walk.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <optional>
 
@@ -129,15 +130,29 @@ private:
 
     bool DecodeInterval()
     {
-        if (m_state == State::InScan && JPGD_DecodeScan(m_context, UnstuffInterval()) != JPGD_OK)
+        if (m_state != State::InScan)
+            return true;
+        if (!ReserveWorkBuffer())
+            return Fail();
+        if (JPGD_DecodeScan(m_context, UnstuffInterval()) != JPGD_OK)
             m_damaged = true;
         return true;
+    }
+
+    /// No interval is longer than the rest of the frame. Frames all differ in length, so the buffer grows by doubling.
+    bool ReserveWorkBuffer()
+    {
+        const size_t most = m_context.u32WorkBufSize;
+        const size_t size = std::min(std::bit_ceil(std::min(m_input.Remaining(), most) + kJpegIntervalPadding), most);
+        if (m_context.pu8WorkBuf.Size() < size)
+            m_context.pu8WorkBuf = CAlignedBuffer<>(size);
+        return static_cast<bool>(m_context.pu8WorkBuf);
     }
 
     /// Copies the entropy-coded data up to the next marker into the work buffer, or as much of it as fits there.
     std::span<const uint8_t> UnstuffInterval()
     {
-        const auto buffer = m_context.workBuffer.Span();
+        const auto buffer = m_context.pu8WorkBuf.Span();
         CByteWriter copy(buffer.first(buffer.size() - kJpegIntervalPadding));
         for (;;)
         {

@@ -67,17 +67,27 @@ void LayOutFrame(JpegDecContext& context, Nibbles lumaSampling)
 {
     const uint32_t mcuWidth = lumaSampling.high * kJpegBlockSide;
     const uint32_t mcuHeight = lumaSampling.low * kJpegBlockSide;
+    context.u32McuCols = RoundUp(context.u32Width, mcuWidth) / mcuWidth;
     const uint32_t mcuRows = RoundUp(context.u32Height, mcuHeight) / mcuHeight;
-    context.u32StrideY = RoundUp(context.u32Width, mcuWidth);
-    context.u32McuCols = context.u32StrideY / mcuWidth;
     context.u32McuTotal = context.u32McuCols * mcuRows;
+    context.u32StrideY = context.u32McuCols * mcuWidth;
     if (context.u32Format != JPEG_FMT_GRAY)
         context.u32StrideUV = context.u32McuCols * kJpegBlockSide;
+}
 
-    auto& [y, cb, cr] = context.astPlanes[context.u32CurSet];
-    y.Extend(size_t{context.u32StrideY} * mcuRows * mcuHeight);
-    cb.Extend(size_t{context.u32StrideUV} * mcuRows * kJpegBlockSide);
-    cr.Extend(size_t{context.u32StrideUV} * mcuRows * kJpegBlockSide);
+/// Only the current set may move: the other one holds the picture that the caller still has.
+JpegStatus ReadyPlanes(JpegDecContext& context, Nibbles lumaSampling)
+{
+    for (uint32_t index = 0; index < context.u32Components; ++index)
+    {
+        const Nibbles sampling = index == 0 ? lumaSampling : kOneBlock;
+        const size_t size = size_t{context.u32McuTotal} * sampling.high * sampling.low * kJpegBlockSize;
+        CGreyPlane& plane = context.astPlanes[context.u32CurSet][index];
+        if (!plane.Reserve(size))
+            return JPGD_NO_MEMORY;
+        plane.Extend(size);
+    }
+    return JPGD_OK;
 }
 
 JpegStatus JPGD_BuildHuffTables(JpegDecContext& context, CByteReader reader)
@@ -125,7 +135,7 @@ JpegStatus JPGD_ParseSof0(JpegDecContext& context, std::span<const uint8_t> segm
     if (context.u32Format == JPEG_FMT_NONE)
         return JPGD_BAD_SEGMENT;
     LayOutFrame(context, lumaSampling);
-    return JPGD_OK;
+    return ReadyPlanes(context, lumaSampling);
 }
 
 JpegStatus JPGD_ParseSos(JpegDecContext& context, std::span<const uint8_t> segment)
