@@ -87,7 +87,7 @@ void CDisplay::Present(const Rect& client)
     if (ApplyStretch())
         Forget();
     if (std::exchange(m_clearPending, false))
-        m_output->FillBlack();
+        FillPrimaryBlack();
 
     if (!m_surface->Blit(Placement(client)))
     {

@@ -59,6 +59,11 @@ void CDisplay::Forget()
 {
     m_hasPicture = false;
     m_clearPending = true;
+    FillPrimaryBlack();
+}
+
+void CDisplay::FillPrimaryBlack()
+{
     // A window that has been given up may show another camera by now.
     if (m_output && m_outputWindow == m_window)
         m_output->FillBlack();

@@ -83,6 +83,7 @@ private:
     Rect Placement(const Rect& client) const;
     bool OutputIsYuv() const;
     void Forget();
+    void FillPrimaryBlack();
 
     // display_set_up.cpp
     uint32_t InitDirectDraw();

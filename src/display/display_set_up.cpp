@@ -61,7 +61,7 @@ uint32_t CDisplay::InitDirectDraw()
     if (m_outputFormat == DISP_OUTPUT_GDI)
         InitGdi();
 
-    m_output->FillBlack();
+    FillPrimaryBlack();
     m_meter.ResetFrameRate(TickCountMs());
     m_state = m_outputFormat == DISP_OUTPUT_GDI ? DISP_STATE_GDI : DISP_STATE_DIRECT_DRAW;
     return 0;
