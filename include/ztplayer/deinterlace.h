@@ -50,7 +50,7 @@ ZT_API int32_t VN_InitDeinterlace(DeintHandle** handle);
  * frame has width x 2 * lines and width / 2 x lines. Nothing outside these samples is written.
  *
  * The output planes are required in both modes; inU and inV only with DEINT_MODE_STORE. No stride may be less than the
- * width of its plane.
+ * width of its plane. Input rows are read up to their stride, the last one too.
  *
  * @return 0, DEINT_ERR_NULL, DEINT_ERR_SIZE or DEINT_ERR_MODE
  */

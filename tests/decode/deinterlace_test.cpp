@@ -18,11 +18,10 @@ namespace
 
 constexpr uint8_t kUnwritten = 0xA5;
 
-/// The last row has no padding, so that the address sanitizer sees any access beyond it.
 struct Plane
 {
     Plane(int columns, int lines, int padding, uint8_t fill)
-        : width(columns), rows(lines), stride(columns + padding), bytes((lines - 1) * stride + columns, fill)
+        : width(columns), rows(lines), stride(columns + padding), bytes(lines * stride, fill)
     {
     }
 
@@ -174,6 +173,15 @@ TEST(Deinterlacer, EqualsTheModelAndWritesOnlyThePicture)
             EXPECT_GT(model.temporalSamples, width);
         }
     }
+}
+
+TEST(Deinterlacer, AStoredFieldIsReadWithTheSizeOfTheNext)
+{
+    const Deinterlacer deinterlacer = MakeDeinterlacer();
+    Image frame(144, 8, 0, kUnwritten);
+    ASSERT_EQ(Feed(deinterlacer.get(), Image(128, 4, 16, 10), frame, DEINT_MODE_STORE), 0);
+    ASSERT_EQ(Feed(deinterlacer.get(), Image(144, 4, 0, 200), frame, DEINT_MODE_MERGE), 0);
+    EXPECT_TRUE(frame == Image(144, 8, 0, 10));
 }
 
 TEST(Deinterlacer, RefusesBadArgumentsInTheirOrder)

@@ -48,8 +48,8 @@ struct Plane
 
     Sample* Row(size_t row) const { return samples + row * stride; }
 
-    /// The last row need not be padded to the stride.
-    size_t Bytes() const { return (rows - 1) * stride + width; }
+    /// With the padding, which a stored field shows when the next one is wider.
+    size_t Bytes() const { return rows * stride; }
 };
 
 using InputPlane = Plane<const uint8_t>;
