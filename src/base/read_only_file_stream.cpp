@@ -72,6 +72,13 @@ bool CReadOnlyFileStream::Refill(uint64_t offset, size_t count)
     return read.has_value();
 }
 
+CReadOnlyFileStream CReadOnlyFileStream::Fork() const
+{
+    CReadOnlyFileStream fork;
+    fork.m_file = m_file;
+    return fork;
+}
+
 std::span<const uint8_t> CReadOnlyFileStream::Sample(uint64_t offset, std::span<uint8_t> buffer)
 {
     return buffer.first(m_file ? m_file->ReadAt(offset, buffer).value_or(0) : 0);

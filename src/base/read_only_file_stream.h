@@ -29,6 +29,9 @@ public:
     /// Whether the latest view fell short for another reason than the end of the file.
     bool Failed() const { return m_failed; }
 
+    /// The same file through an empty window of its own, for a search that must leave the latest view valid.
+    CReadOnlyFileStream Fork() const;
+
     /// Reads past the window, for a few bytes far from the last ones; gives the part of the buffer that was filled.
     std::span<const uint8_t> Sample(uint64_t offset, std::span<uint8_t> buffer);
 
@@ -44,7 +47,7 @@ public:
 private:
     bool Refill(uint64_t offset, size_t count);
 
-    std::unique_ptr<IFile> m_file;
+    std::shared_ptr<IFile> m_file;
     CAlignedBuffer<> m_buffer;
     std::span<const uint8_t> m_held; ///< The filled start of the buffer.
     uint64_t m_start = 0;            ///< Where in the file those bytes lie.

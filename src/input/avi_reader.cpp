@@ -62,14 +62,32 @@ void Stamp(AviReader& reader, ChunkFrame& frame)
     clock += duration;
 }
 
-std::optional<avi::IndexEntry> ReadIndexEntry(AviReader& reader, uint32_t number)
+std::optional<avi::IndexEntry> ReadIndexEntry(CReadOnlyFileStream& file, const AviLayout& layout, uint32_t number)
 {
-    if (number >= reader.layout.indexEntries)
+    if (number >= layout.indexEntries)
         return std::nullopt;
-    const uint64_t offset = reader.layout.indexStart + uint64_t{number} * sizeof(avi::IndexEntry);
-    CByteReader fields(reader.file.View(offset, sizeof(avi::IndexEntry)));
+    const uint64_t offset = layout.indexStart + uint64_t{number} * sizeof(avi::IndexEntry);
+    CByteReader fields(file.View(offset, sizeof(avi::IndexEntry)));
     const avi::IndexEntry entry{fields.U32(), fields.U32(), fields.U32(), fields.U32()};
     return fields.Ok() ? std::optional(entry) : std::nullopt;
+}
+
+/// Where the offsets of the index count from, which the chunk of the first entry shows.
+///
+/// That chunk usually opens the movie list. Where something else does, the origin is the list's type or the start of
+/// the file, as the writer chose.
+int64_t IndexOrigin(CReadOnlyFileStream& file, const AviLayout& layout, const avi::IndexEntry& first)
+{
+    const auto movieStart = static_cast<int64_t>(layout.movieStart);
+    const int64_t usual = movieStart - first.u32Offset;
+    for (const int64_t origin : {usual, movieStart - int64_t{sizeof avi::kMovieList}, int64_t{0}})
+    {
+        uint8_t buffer[avi::kChunkHeaderBytes];
+        CByteReader header(file.Sample(static_cast<uint64_t>(origin + first.u32Offset), buffer));
+        if (header.U32() == first.u32ChunkId && header.U32() == first.u32Size)
+            return origin;
+    }
+    return usual;
 }
 
 } // namespace
@@ -152,20 +170,20 @@ ChunkResult AVIR_ReadChunk(AviReader& reader, ChunkFrame& frame)
 
 bool AVIR_SeekTime(AviReader& reader, uint64_t milliseconds)
 {
-    // Writers count offsets from the movie list or from the start of the file; the first entry shows which.
-    const std::optional<avi::IndexEntry> first = ReadIndexEntry(reader, 0);
+    CReadOnlyFileStream index = reader.file.Fork();
+    const std::optional<avi::IndexEntry> first = ReadIndexEntry(index, reader.layout, 0);
     if (!first)
         return false;
 
     uint64_t videoClock = 0;
     uint64_t audioClock = 0;
-    for (uint32_t number = 0; const auto entry = ReadIndexEntry(reader, number); ++number)
+    for (uint32_t number = 0; const auto entry = ReadIndexEntry(index, reader.layout, number); ++number)
     {
         const ChunkKind kind = AVIR_ClassifyChunkId(entry->u32ChunkId).kind;
         const bool keyFrame = kind == CHUNK_KIND_VIDEO && (entry->u32Flags & avi::IndexEntry::kKeyFrame) != 0;
         if (keyFrame && videoClock / kTicksPerMs >= milliseconds && entry->u32Offset >= first->u32Offset)
         {
-            reader.next = reader.layout.movieStart + (entry->u32Offset - first->u32Offset);
+            reader.next = static_cast<uint64_t>(IndexOrigin(index, reader.layout, *first) + entry->u32Offset);
             reader.videoClock = videoClock;
             reader.audioClock = audioClock;
             return true;

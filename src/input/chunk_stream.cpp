@@ -27,11 +27,6 @@ bool IsVideo(Tag tag)
     return HasVideoId(tag) && LoadLe<uint32_t>(&tag[kIdBytes]) == kVideoCodec;
 }
 
-bool IsKeyVideo(Tag tag)
-{
-    return IsVideo(tag) && tag[1] == '0';
-}
-
 uint32_t AudioCodec(Tag tag)
 {
     return AudioCodecOfId(tag);
@@ -68,6 +63,13 @@ std::optional<Header> ReadHeader(std::span<const uint8_t> bytes)
         header.payloadBytes = fields.U16();
     }
     return header;
+}
+
+std::optional<uint64_t> FindKeyFrame(const CReadOnlyFileStream& file, uint64_t offset)
+{
+    CReadOnlyFileStream search = file.Fork();
+    const bool found = Find(search, offset, [](Tag tag) { return IsVideo(tag) && tag[1] == '0'; });
+    return found ? std::optional(offset) : std::nullopt;
 }
 
 } // namespace zt::ChunkStream

@@ -30,7 +30,6 @@ constexpr uint64_t Padded(uint64_t length)
     return RoundUp(length, 8);
 }
 
-bool IsKeyVideo(Tag tag);
 bool IsVideo(Tag tag);
 
 /// The codec digit's value; 0 when the tag is not that of an audio chunk.
@@ -60,6 +59,13 @@ struct Header
 /// Nothing when the bytes are too few or do not begin with an id.
 std::optional<Header> ReadHeader(std::span<const uint8_t> bytes);
 
+/// Every tag has a "dc" or a "wb" in the same place. Looking at its second letter first makes the search through a
+/// large file of another kind several times faster.
+inline bool MayBeTag(Tag tag)
+{
+    return tag[3] == 'b' || tag[3] == 'c';
+}
+
 /// Moves the offset on, byte by byte, to the first tag that passes the test. False when the file ends first; the
 /// offset is then the first that could not be tested yet.
 template <typename Test>
@@ -68,15 +74,23 @@ bool Find(CReadOnlyFileStream& file, uint64_t& offset, Test test)
     constexpr size_t kStepBytes = 4096;
     for (size_t wanted = kTagBytes;; wanted = kStepBytes)
     {
-        auto bytes = file.View(offset, wanted);
+        const auto bytes = file.View(offset, wanted);
         if (bytes.size() < kTagBytes)
             return false;
-        for (; bytes.size() >= kTagBytes; bytes = bytes.subspan(1), ++offset)
+        const size_t places = bytes.size() - kTagBytes + 1;
+        for (size_t at = 0; at < places; ++at)
         {
-            if (test(bytes.first<kTagBytes>()))
+            if (const Tag tag = bytes.subspan(at).first<kTagBytes>(); MayBeTag(tag) && test(tag))
+            {
+                offset += at;
                 return true;
+            }
         }
+        offset += places;
     }
 }
+
+/// The first key frame from the offset on. The file's latest view stays valid.
+std::optional<uint64_t> FindKeyFrame(const CReadOnlyFileStream& file, uint64_t offset);
 
 } // namespace zt::ChunkStream

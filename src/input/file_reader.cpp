@@ -177,23 +177,20 @@ uint32_t CFileReader::Reserved(uint32_t /*value*/)
     return 0;
 }
 
-// Even a seek that fails moves the source's window, and with it the bytes of a peeked frame.
-uint32_t CFileReader::BeginSeek()
+uint32_t CFileReader::CheckSeekable() const
 {
     if (!m_source)
         return ERR_NULL_POINTER;
-    if (m_fileAttr->u32Seekable != 1)
-        return ERR_NOT_SEEKABLE;
-    m_peeked.reset();
-    return 0;
+    return m_fileAttr->u32Seekable == 1 ? 0 : ERR_NOT_SEEKABLE;
 }
 
 uint32_t CFileReader::SeekTime(uint32_t mode, uint64_t milliseconds)
 {
-    if (const uint32_t result = BeginSeek())
+    if (const uint32_t result = CheckSeekable())
         return result;
     if (const uint32_t result = m_source->SeekTime(mode, milliseconds))
         return result;
+    m_peeked.reset();
     m_skipTarget = milliseconds * kTicksPerMs;
     return 0;
 }
@@ -202,9 +199,12 @@ uint32_t CFileReader::SeekPosition(uint64_t* position)
 {
     if (!position)
         return ERR_NULL_POINTER;
-    if (const uint32_t result = BeginSeek())
+    if (const uint32_t result = CheckSeekable())
         return result;
-    return m_source->SeekPosition(*position);
+    if (const uint32_t result = m_source->SeekPosition(*position))
+        return result;
+    m_peeked.reset();
+    return 0;
 }
 
 uint32_t CFileReader::Rewind()

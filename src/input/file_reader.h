@@ -43,7 +43,7 @@ public:
     bool HasAudioStream() const;
 
     /// The next frame in file order, with its StreamKind. The bytes, at most kMaxFrameBytes, are not to be written and
-    /// are valid until the next read, seek or close.
+    /// are valid until the next read, rewind or close, or the next seek that succeeds.
     ///
     /// A last frame that is cut off gives ERR_END_OF_FILE, in an AVI file ERR_READ_FAILED; once the file has grown, the
     /// next read delivers it. ERR_READ_FAILED also when the file cannot be read or claims a frame above the limit.
@@ -80,7 +80,7 @@ private:
 
     uint32_t Probe(const char* path);
     void DropSource();
-    uint32_t BeginSeek();
+    uint32_t CheckSeekable() const;
     uint32_t ReadUntil(FrameTest wanted, CFrameDesc* frame);
     uint32_t KindOf(uint32_t stream) const;
     void HideBeforeTarget(FrameInfo& frame);

@@ -22,7 +22,8 @@ public:
 
     virtual uint32_t GetFileAttr(FileAttr& attr, const PlayBackAttr& playBack) = 0;
 
-    /// The frame's u32StreamKind is its stream number; its bytes are valid until the next call on the source.
+    /// The frame's u32StreamKind is its stream number; its bytes are valid until the next read, rewind or
+    /// close, or the next seek that succeeds.
     virtual uint32_t ReadFrame(FrameInfo& frame) = 0;
 
     virtual uint32_t SeekTime(uint32_t /*mode*/, uint64_t /*milliseconds*/) { return ERR_UNSPECIFIED; }

@@ -93,12 +93,11 @@ uint32_t CRawStreamSource::SeekPosition(uint64_t& position)
     if (position == 0)
         return Rewind();
 
-    uint64_t key = position - std::min(position, kSeekLeadBytes);
-    const bool found = ChunkStream::Find(m_file, key, ChunkStream::IsKeyVideo);
-    MoveTo(found ? key : m_next);
-    if (!found)
+    const auto key = ChunkStream::FindKeyFrame(m_file, position - std::min(position, kSeekLeadBytes));
+    if (!key)
         return ERR_UNSPECIFIED;
-    position = key;
+    MoveTo(*key);
+    position = *key;
     return 0;
 }
 

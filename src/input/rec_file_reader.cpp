@@ -183,11 +183,12 @@ ChunkResult RECF_ReadChunk(RecFileReader& reader, ChunkFrame& frame)
 
 bool RECF_SeekPosition(RecFileReader& reader, uint64_t& position)
 {
-    uint64_t key = position < kSeekLeadBytes ? RecFileHeader::kBytes : position - kSeekLeadBytes;
-    if (!ChunkStream::Find(reader.file, key, ChunkStream::IsKeyVideo))
+    const uint64_t from = position < kSeekLeadBytes ? RecFileHeader::kBytes : position - kSeekLeadBytes;
+    const std::optional<uint64_t> key = ChunkStream::FindKeyFrame(reader.file, from);
+    if (!key)
         return false;
-    reader.next = key;
-    position = key;
+    reader.next = *key;
+    position = *key;
     return true;
 }
 

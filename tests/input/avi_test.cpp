@@ -98,6 +98,19 @@ TEST_F(Avi, ChunkMayBeAsLongAsAnyRecordedFrameAndNoLonger)
     }
 }
 
+TEST_F(Avi, IndexLeadsToItsChunksWhenPaddingOpensTheMovieList)
+{
+    const Bytes movie = Join({Chunk("JUNK", Bytes(100)), Chunk("00dc", Filler(4)), Chunk("00dc", Filler(6))});
+    for (const size_t movieStart : {sizeof "movi" - 1, AviFile(VideoStream()).size()})
+    {
+        const Bytes index = Join({Text("00dc"), Le(0x10, 4), Le(movieStart + 108, 4), Le(4, 4), //
+                                  Text("00dc"), Le(0x10, 4), Le(movieStart + 120, 4), Le(6, 4)});
+        ASSERT_EQ(Open(AviFile(VideoStream(), movie, Chunk("idx1", index))), 0u);
+        ASSERT_EQ(reader.SeekTime(1, 40), 0u);
+        EXPECT_EQ(Read(), (Frames{{STREAM_KIND_VIDEO, 400'000, Filler(6), 1}})) << movieStart;
+    }
+}
+
 TEST_F(Avi, LongIndexEndsTheDataForGoodAndLeadsToKeyFrames)
 {
     constexpr uint32_t kPictures = 66'000;

@@ -108,6 +108,31 @@ TEST_F(FileReader, AsfSeeksToTheKeyFrameBeforeTheTimeAndHidesTheFramesUpToIt)
     }
 }
 
+// File play still holds the frame that it read last, and decodes it when a new position has been refused.
+TEST_F(FileReader, FailedSeekLeavesTheLatestFrameIntact)
+{
+    CChunkWriter raw;
+    CChunkWriter recording(RecordingHeader{});
+    for (uint32_t picture = 0; picture < 100; ++picture)
+    {
+        raw.Video(Filler(9000, picture), picture == 0);
+        recording.Video(Filler(9000, picture), picture == 0);
+    }
+    for (const Bytes& file : {Media("mjpeg.avi"), Media("mjpeg.asf"), raw.bytes, recording.bytes})
+    {
+        ASSERT_EQ(Open(file), 0u);
+        const Frames first = Read(2);
+        CFrameDesc frame;
+        ASSERT_EQ(reader.Rewind() | reader.ReadFrame(&frame), 0u);
+
+        uint64_t position = file.size() / 2;
+        ASSERT_NE(reader.SeekTime(1, 60'000), 0u);
+        ASSERT_NE(reader.SeekPosition(&position), 0u);
+        EXPECT_TRUE(std::ranges::equal(frame.info.Bytes(), first.at(0).bytes)) << attr.s8Name;
+        EXPECT_EQ(Read(1).at(0), first.at(1)) << attr.s8Name;
+    }
+}
+
 TEST_F(FileReader, CutFileGivesEveryWholeFrameAndTheRestOnceItHasGrown)
 {
     for (const std::string name : {"avi/tiny.avi", "asf/tiny.asf"})
