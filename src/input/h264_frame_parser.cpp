@@ -30,11 +30,24 @@ constexpr size_t kStartCodeBytes = 3;
 /// A start code and the NAL unit header.
 constexpr size_t kNalPrefixBytes = kStartCodeBytes + 1;
 
-/// A longer unit is cut here.
-constexpr uint32_t kMaxUnitBytes = 524'284;
+struct Limits
+{
+    int32_t widthAbove;
+    uint32_t windowBytes;
+    uint32_t pieceBytes; ///< A longer unit is cut here, if the window holds that much.
+};
+
+constexpr Limits kLimits[] = {
+    {1300, 1'048'576, 1'048'572}, {800, 634'880, 524'284}, {360, 317'440, 524'284}, {INT32_MIN, 158'720, 524'284}};
 
 /// Up to this length a unit is cached whole; of a longer one, only the parameter set that begins it.
 constexpr uint32_t kMaxWholeCachedBytes = 100;
+
+const Limits& LimitsOf(uint32_t width)
+{
+    const auto applies = [width](const Limits& limits) { return static_cast<int32_t>(width) > limits.widthAbove; };
+    return *std::find_if(std::begin(kLimits), std::end(kLimits) - 1, applies);
+}
 
 /// The offset of the first 00 00 01 in [from, limit), or limit. Two more bytes lie behind limit.
 size_t FindStartCode(std::span<const uint8_t> bytes, size_t from, size_t limit)
@@ -88,32 +101,20 @@ std::span<const uint8_t> FirstNalUnit(std::span<const uint8_t> unit)
 
 uint32_t CH264FrameParser::WindowBytes(uint32_t width)
 {
-    struct Step
-    {
-        int32_t widthAbove;
-        uint32_t bytes;
-    };
-    constexpr Step kSteps[] = {{1300, 1'048'576}, {800, 634'880}, {360, 317'440}};
-    constexpr uint32_t kSmallestWindow = 158'720;
-
-    for (const Step& step : kSteps)
-    {
-        if (static_cast<int32_t>(width) > step.widthAbove)
-            return step.bytes;
-    }
-    return kSmallestWindow;
+    return LimitsOf(width).windowBytes;
 }
 
 uint32_t CH264FrameParser::MaxFrameBytes(uint32_t width)
 {
     constexpr uint32_t kCachedParameterSets = 3;
     return kCachedParameterSets * CCachedUnit::kCapacity + kMaxWholeCachedBytes +
-           std::min(WindowBytes(width), kMaxUnitBytes);
+           std::min(WindowBytes(width), LimitsOf(width).pieceBytes);
 }
 
 uint32_t CH264FrameParser::Init(uint32_t width)
 {
     m_windowBytes = WindowBytes(width);
+    m_pieceBytes = LimitsOf(width).pieceBytes;
     m_keyFrame = CAlignedBuffer<>(MaxFrameBytes(width));
     return m_keyFrame ? 0 : ERR_NULL_POINTER;
 }
@@ -129,13 +130,17 @@ std::optional<ParsedUnit> CH264FrameParser::Parse(std::span<const uint8_t> bytes
 {
     if (const std::optional<size_t> end = FindUnitEnd(bytes))
     {
-        const bool beheaded = std::exchange(m_scan, {}).beheaded;
-        return beheaded ? ParsedUnit{*end} : TakeUnit(bytes.first(*end), FirstNalType(bytes));
+        const Head head = m_scan.head;
+        m_scan = {.head = *end == m_pieceBytes ? Head::HandedOn : Head::Held};
+        if (head == Head::Lost)
+            return ParsedUnit{*end};
+        const auto unit = bytes.first(*end);
+        return head == Head::HandedOn ? ParsedUnit{*end, unit} : TakeUnit(unit, FirstNalType(bytes));
     }
     if (bytes.size() < m_windowBytes)
         return std::nullopt;
 
-    m_scan.beheaded = true;
+    m_scan.head = Head::Lost;
     return ParsedUnit{std::exchange(m_scan.resumeAt, 0)};
 }
 
@@ -144,7 +149,7 @@ std::optional<size_t> CH264FrameParser::FindUnitEnd(std::span<const uint8_t> byt
     // A NAL unit is looked at once the byte behind its header has arrived.
     if (bytes.size() <= kNalPrefixBytes)
         return std::nullopt;
-    const size_t limit = std::min<size_t>(bytes.size() - kNalPrefixBytes, kMaxUnitBytes);
+    const size_t limit = std::min(bytes.size() - kNalPrefixBytes, m_pieceBytes);
 
     size_t& at = m_scan.resumeAt;
     for (; (at = FindStartCode(bytes, at, limit)) < limit; ++at)
@@ -162,7 +167,7 @@ std::optional<size_t> CH264FrameParser::FindUnitEnd(std::span<const uint8_t> byt
         m_scan.started = true;
         m_scan.lastFirstMb = *firstMb;
     }
-    return limit == kMaxUnitBytes ? std::optional(limit) : std::nullopt;
+    return limit == m_pieceBytes ? std::optional(limit) : std::nullopt;
 }
 
 ParsedUnit CH264FrameParser::TakeUnit(std::span<const uint8_t> unit, uint32_t type)
@@ -177,7 +182,7 @@ ParsedUnit CH264FrameParser::TakeUnit(std::span<const uint8_t> unit, uint32_t ty
         Cache(unit, type);
         return {unit.size()};
     default:
-        return {unit.size(), unit};
+        return {.advance = unit.size(), .frame = unit, .delimiter = type == NAL_DELIMITER};
     }
 }
 

@@ -18,7 +18,7 @@ class CH264FrameParser final : public IStreamParser
 {
 public:
     /// How many bytes the caller holds for the parser. Parse() always consumes some of that many: a unit too long for
-    /// them is lost.
+    /// them is lost, or above width 800 handed on in pieces.
     static uint32_t WindowBytes(uint32_t width);
     static uint32_t MaxFrameBytes(uint32_t width);
 
@@ -49,13 +49,21 @@ private:
         CCachedUnit sei;
     };
 
+    /// What has become of the start of the current unit.
+    enum class Head
+    {
+        Held,
+        HandedOn, ///< The rest must follow it, whatever NAL unit header its first bytes may look like.
+        Lost      ///< The rest is of no use.
+    };
+
     /// How far the search for the end of the current unit has come.
     struct Scan
     {
         size_t resumeAt = 0;
         uint32_t lastFirstMb = 0;
-        bool started = false;  ///< It has met a slice, a parameter set or a delimiter.
-        bool beheaded = false; ///< The unit outgrew the window, and what is left of it is of no use.
+        bool started = false; ///< It has met a slice, a parameter set or a delimiter.
+        Head head = Head::Held;
     };
 
     std::optional<size_t> FindUnitEnd(std::span<const uint8_t> bytes);
@@ -66,6 +74,7 @@ private:
     Scan m_scan;
     Caches m_caches;
     size_t m_windowBytes = 0;
+    size_t m_pieceBytes = 0;
     CAlignedBuffer<> m_keyFrame;
 };
 

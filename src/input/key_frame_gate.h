@@ -23,6 +23,10 @@ public:
 
     [[nodiscard]] bool Admit(bool keyFrame);
 
+    /// A delimiter holds no picture, so it changes nothing: were it counted, it would follow every key frame within
+    /// the same push, and dropping would never end.
+    [[nodiscard]] bool AdmitsDelimiter() const { return !m_dropping && !m_waitingForKey; }
+
     /// To be told of a unit that the parser has consumed without giving a frame.
     void NoteEmptyUnit();
 

@@ -138,7 +138,7 @@ uint32_t CLiveStreamInput::PushVideo(const uint8_t* data, int32_t length, uint32
     if (m_hook)
         m_hook->GetState(&recordState);
     m_recording = recordState == RECORD_RUNNING;
-    ControlFlow();
+    FlowControl();
 
     if (m_buffer.Capacity() > 0)
         CutThroughBuffer(bytes, JoinWords(timeLow, timeHigh));
@@ -147,7 +147,7 @@ uint32_t CLiveStreamInput::PushVideo(const uint8_t* data, int32_t length, uint32
     return 0;
 }
 
-void CLiveStreamInput::ControlFlow()
+void CLiveStreamInput::FlowControl()
 {
     if (m_flowControlOff != 0)
         m_gate.Open();
@@ -176,20 +176,20 @@ size_t CLiveStreamInput::CutFrames(std::span<const uint8_t> bytes, uint64_t time
         if (unit->frame.empty())
             m_gate.NoteEmptyUnit();
         else
-            DeliverVideo(unit->frame, unit->key, time);
+            DeliverVideo(*unit, time);
         consumed += unit->advance;
     }
     return consumed;
 }
 
 // The recording comes before the gate: a slow display must not cost it a frame.
-void CLiveStreamInput::DeliverVideo(std::span<const uint8_t> frame, bool key, uint64_t time)
+void CLiveStreamInput::DeliverVideo(const ParsedUnit& unit, uint64_t time)
 {
-    const auto length = static_cast<uint32_t>(frame.size());
+    const auto length = static_cast<uint32_t>(unit.frame.size());
     if (m_recording)
-        m_hook->WriteVideo(frame.data(), length, LowWord(time), HighWord(time), key);
-    if (m_gate.Admit(key))
-        m_ring->Put(frame.data(), length, LowWord(time), key);
+        m_hook->WriteVideo(unit.frame.data(), length, LowWord(time), HighWord(time), unit.key);
+    if (unit.delimiter ? m_gate.AdmitsDelimiter() : m_gate.Admit(unit.key))
+        m_ring->Put(unit.frame.data(), length, LowWord(time), unit.key);
 }
 
 uint32_t CLiveStreamInput::PushAudio(const uint8_t* data, int32_t length, uint32_t timeLow, uint32_t timeHigh)

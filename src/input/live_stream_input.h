@@ -17,6 +17,7 @@ namespace zt
 class CAudioDecodeStage;
 class CAudioReframer;
 class IStreamParser;
+struct ParsedUnit;
 
 /// Where the live input hands its frames while a recording runs. It is called on the pushing threads, with no lock
 /// held, and the input does not act on the results of the writes.
@@ -80,10 +81,10 @@ public:
     uint32_t Reset();
 
 private:
-    void ControlFlow();
+    void FlowControl();
     void CutThroughBuffer(std::span<const uint8_t> bytes, uint64_t time);
     size_t CutFrames(std::span<const uint8_t> bytes, uint64_t time);
-    void DeliverVideo(std::span<const uint8_t> frame, bool key, uint64_t time);
+    void DeliverVideo(const ParsedUnit& unit, uint64_t time);
     uint32_t ReframeAudio(std::span<const uint8_t> packet, uint64_t time);
     uint32_t DeliverAudio(std::span<const uint8_t> frame, uint64_t time);
 

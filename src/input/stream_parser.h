@@ -16,6 +16,7 @@ struct ParsedUnit
     /// Empty when they gave no frame. It lies in the input or in the parser, and is valid until the next call.
     std::span<const uint8_t> frame;
     bool key = false;
+    bool delimiter = false; ///< The frame only announces the next picture.
 };
 
 /// Cuts the pushed byte stream into whole frames.

@@ -85,11 +85,17 @@ TEST(H264FrameParser, CutsAccessUnitsHoweverTheBytesArrive)
     }
 }
 
-TEST(H264FrameParser, CutsAnEndlessUnitAtItsLimit)
+TEST(H264FrameParser, HandsOnAnOverlongUnitInPiecesAndLosesNoneOfIt)
 {
-    const Cuts cuts = CutH264(PSlice(600'000), 100'000, 1920);
-    ASSERT_EQ(cuts.size(), 1u);
-    EXPECT_EQ(cuts[0].first.size(), 524'284u);
+    for (const auto& [width, limit] : {std::pair{1280u, size_t{524'284}}, {1920u, 1'048'572}})
+    {
+        Bytes picture = PSlice(limit + 1000);
+        Patch(picture, limit, {9, 9, 9, 0x67}); // not to be taken for a sequence parameter set
+        const Cuts cuts = CutH264(Join({picture, PSlice(), PSlice()}), 100'000, width);
+        ASSERT_EQ(cuts.size(), 2u) << width;
+        EXPECT_EQ(cuts[0].first.size(), limit);
+        EXPECT_TRUE(Join({cuts[0].first, cuts[1].first}) == Join({picture, PSlice()})) << width;
+    }
 }
 
 TEST(JpegFrameParser, CollectsFromStartMarkerToEndMarker)

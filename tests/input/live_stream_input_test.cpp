@@ -215,6 +215,22 @@ TEST_F(LiveInput, GateDropsAndFlushesWhileTheRecordingGetsEveryFrame)
     EXPECT_EQ(recorder.video.size(), 30u);
 }
 
+TEST_F(LiveInput, DroppingEndsInAStreamWithDelimiters)
+{
+    const Bytes delimiter = Nal(0x09, 1);
+    Start(VIDEO_TYPE_H264);
+    input.SetDropThreshold(0);
+    Push(Join({delimiter, Sps(), Pps(), Idr()}));
+    input.SetDropThreshold(6000);
+    for (uint32_t picture = 0; picture < 4; ++picture)
+        Push(Join({delimiter, PSlice(10, picture)}));
+
+    const Frames frames = Drain();
+    ASSERT_EQ(frames.size(), 7u);
+    EXPECT_EQ(frames[0].key, 1u);
+    EXPECT_EQ(frames[5].bytes, PSlice(10, 2));
+}
+
 TEST_F(LiveInput, StalledConsumerFindsTheRingFlushedToAKeyFrame)
 {
     Start(VIDEO_TYPE_H264);
