@@ -95,12 +95,23 @@ ZT_API uint32_t ZT_CALL ZT_PLAYER_GetMediaCaps(PlayerHandle handle, VideoCaps* v
 /**
  * Hands the player the next bytes of the live video stream: an H.264 Annex B byte stream, or JPEG pictures.
  *
- * Packets need not align with frames; the bytes are copied before the call returns. An H.264 picture is complete only
- * when the next one begins, and a frame carries the time (in milliseconds) of the packet that completes it.
- * Allowed in PLAY_STATE_STREAM, from one thread at a time.
+ * Allowed in PLAY_STATE_STREAM, from one thread at a time. The bytes are copied before the call returns, and a frame
+ * carries the time (in milliseconds) of the packet that completes it.
  *
- * @param length  1 to ZT_MAX_VIDEO_PACKET
- * @retval ERR_INPUT_BUFFER_FULL  nothing was taken; push the packet again later
+ * H.264 may be divided into packets anywhere. A picture is complete only when the next one begins, so the last one
+ * pushed is neither shown nor recorded. By the width of the VideoInfo a picture may take 155 KiB (up to 360), 310 KiB
+ * (up to 800), 512 KiB (up to 1300) or 1 MiB, less a few bytes; a longer one is lost or shown damaged, unreported.
+ *
+ * A JPEG picture may take several packets, but must begin at the start of one (FF D8) and end at the end of one
+ * (FF D9), with no padding behind it. Packets between pictures are discarded.
+ *
+ * Frames wait for the decoder in a queue: for H.264, at the same widths, of 256 KiB, 1.5 MiB, 2 MiB or 4 MiB; otherwise
+ * of 16 uncompressed pictures. When it is 60 % full, all but key frames and the picture after each are dropped; at
+ * 90 % it is emptied. A recording still receives every frame.
+ *
+ * @param length  1 to ZT_MAX_VIDEO_PACKET, less the 11 bytes that the queue keeps for itself
+ * @retval ERR_INPUT_BUFFER_FULL  the queue has no room for that many bytes and nothing was taken, not even for a
+ *                                recording; push the packet again later, in pieces if it is as long as the queue
  */
 ZT_API uint32_t ZT_CALL ZT_PLAYER_InputVideoData(PlayerHandle handle, const void* data, int32_t length,
                                                  uint32_t timeLow, uint32_t timeHigh);
@@ -108,10 +119,15 @@ ZT_API uint32_t ZT_CALL ZT_PLAYER_InputVideoData(PlayerHandle handle, const void
 /**
  * Hands the player the next packet of live audio: a 4-byte head, then coded audio of the stream audio format.
  *
- * An IMA ADPCM packet is one whole voice frame; for the other types the head is skipped and packets need not align
- * with frames. Allowed in PLAY_STATE_STREAM, from one thread at a time.
+ * Allowed in PLAY_STATE_STREAM, from one thread at a time, which may run beside the one that pushes video.
+ *
+ * An IMA ADPCM packet is one whole voice frame, and its head is that frame's. For the other types the head is skipped
+ * and packets need not align with frames: every frame that a packet completes is decoded before the call returns, and
+ * the rest waits for the next packet. The result is the first failure to decode or queue a frame. The packet has been
+ * consumed even then, and must not be pushed again.
  *
  * @param length  1 to ZT_MAX_AUDIO_PACKET
+ * @retval ERR_NO_BUFFER  too much sound is waiting to be played; a frame was dropped
  */
 ZT_API uint32_t ZT_CALL ZT_PLAYER_InputAudioData(PlayerHandle handle, const void* data, int32_t length,
                                                  uint32_t timeLow, uint32_t timeHigh);
@@ -140,7 +156,14 @@ ZT_API uint32_t ZT_CALL ZT_PLAYER_StopTalk(PlayerHandle handle);
 /**
  * Opens an AVI file, an ASF file, a device recording or a raw chunk stream, and enters PLAY_STATE_FILE_READY.
  *
- * Allowed in PLAY_STATE_IDLE. Any readable file of no other kind opens as a raw chunk stream.
+ * Allowed in PLAY_STATE_IDLE. The kind is told by the content, and ZT_PLAYER_GetFileAttr() names it. A readable file of
+ * no other kind, an AVI file with damaged headers included, opens as a raw chunk stream: its video is as the VideoInfo
+ * last set says, it has no sound, and without chunks it ends at once. A bare H.264 byte stream is such a file.
+ *
+ * Device recordings and raw chunk streams can be positioned only when their name ends in ".264", ".h264" or ".H264".
+ *
+ * @retval ERR_FILE_ACCESS  the file is missing, cannot be read or is not a regular file
+ * @retval ERR_OPEN_FAILED  it begins as an ASF file, but its header is damaged or names no known codec
  */
 ZT_API uint32_t ZT_CALL ZT_PLAYER_OpenFile(PlayerHandle handle, const char* path);
 
