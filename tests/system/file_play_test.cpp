@@ -87,6 +87,25 @@ TEST_P(EveryKindOfFile, GoesOnFromAKeyFrameAtTheNewPosition)
     ExpectPictures(std::string(GetParam()) == "clip.asf" ? 25 : 50, 100);
 }
 
+TEST_F(FilePlay, ASeekThatFailsPausesAndSpoilsNoPicture)
+{
+    // The search for a key frame has to read far from the frames that are being decoded.
+    CChunkWriter writer(RecordingHeader{.sizeCode = 3});
+    const std::vector<Bytes> frames = LoadFrames("clip.264");
+    for (size_t n = 0; n < 100; ++n)
+        writer.Video(frames[n], n == 0, n * 40'000);
+    writer.bytes.resize(2'000'000, 0xFF);
+
+    player.Open(Saved("one-key.264", writer.bytes));
+    ASSERT_EQ(ZT_PLAYER_Play(player, 0), 0u);
+    ASSERT_TRUE(player.WaitForPictures(12));
+    EXPECT_EQ(ZT_PLAYER_SetPlayPos(player, 50), ERR_UNSPECIFIED);
+    EXPECT_EQ(player.State(), PLAY_STATE_FILE_READY);
+    player.PlayAtTopSpeed();
+    ASSERT_TRUE(player.WaitForEnd());
+    ExpectPictures(0, 100);
+}
+
 TEST_F(FilePlay, EachStepShowsOneMorePictureToTheLast)
 {
     player.Open(PathOf("clip.avi"));
