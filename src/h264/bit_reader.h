@@ -42,18 +42,21 @@ inline uint32_t H264D_CountLeadingZeros(uint32_t word)
     return static_cast<uint32_t>(std::countl_zero(word));
 }
 
-constexpr uint32_t kPeekBits = 57;
+template <typename Word>
+constexpr uint32_t kPeekBits = 8 * sizeof(Word) - 7;
 
-/// The next kPeekBits bits or more, first bit highest.
-inline uint64_t H264D_PeekBits64(const H264BitReader& reader)
+/// The next kPeekBits<Word> bits or more, first bit highest, then zeros. It takes one load of that word.
+template <typename Word>
+Word H264D_PeekBits(const H264BitReader& reader)
 {
     const uint32_t byte = std::min(reader.u32BitPos / 8, reader.u32Size);
-    return LoadBe<uint64_t>(reader.pu8Buf + byte) << (reader.u32BitPos % 8);
+    return LoadBe<Word>(reader.pu8Buf + byte) << (reader.u32BitPos % 8);
 }
 
+/// All of the next 32 bits, which costs a 32-bit processor twice as much.
 inline uint32_t H264D_PeekBits32(const H264BitReader& reader)
 {
-    return HighWord(H264D_PeekBits64(reader));
+    return HighWord(H264D_PeekBits<uint64_t>(reader));
 }
 
 inline void H264D_SkipBits(uint32_t count, H264BitReader& reader)
@@ -83,21 +86,20 @@ inline bool H264D_BitsOverrun(const H264BitReader& reader)
 /// ue(v), H.264 clause 9.1. A code of 32 or more leading zeros gives kInvalidUe and leaves the reader overrun.
 inline uint32_t H264D_ReadUe(H264BitReader& reader)
 {
-    constexpr uint32_t kSmallestShortCode = 1U << 16; // at most 15 zeros: the whole code lies in the window
+    constexpr uint32_t kMostShortZeros = kPeekBits<uint32_t> / 2; // the whole code then lies in the window
 
-    const uint32_t window = H264D_PeekBits32(reader);
-    if (window >= kSmallestShortCode) [[likely]]
+    if (const auto window = H264D_PeekBits<uint32_t>(reader); window >= 1U << (31 - kMostShortZeros)) [[likely]]
     {
         const uint32_t length = 2 * H264D_CountLeadingZeros(window) + 1;
         H264D_SkipBits(length, reader);
         return (window >> (32 - length)) - 1;
     }
-    if (window == 0)
+    const uint32_t zeros = H264D_CountLeadingZeros(H264D_PeekBits32(reader));
+    if (zeros == 32)
     {
         reader.u32BitPos = 8 * reader.u32Size + 1;
         return kInvalidUe;
     }
-    const uint32_t zeros = H264D_CountLeadingZeros(window);
     H264D_SkipBits(zeros, reader);
     return H264D_ReadBits(zeros + 1, reader) - 1;
 }

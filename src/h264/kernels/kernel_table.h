@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace zt
 {
@@ -20,10 +21,11 @@ using H264IdctFn = void(int16_t* coefficients, int16_t* residual);
 /// The residual of a 4x4 block whose only coefficient is the scaled DC.
 inline void H264D_Idct4x4DcFill(int16_t* residual, int16_t dc)
 {
-    const auto value = static_cast<int16_t>((dc + 32) >> 6);
+    // Without vector instructions the compiler would store the sixteen values one by one.
+    const uint32_t pair = static_cast<uint16_t>((dc + 32) >> 6) * 0x00010001U;
+    const uint64_t row = uint64_t{pair} << 32 | pair;
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x)
-            residual[y * kResidualStride + x] = value;
+        std::memcpy(residual + y * kResidualStride, &row, sizeof row);
 }
 
 /// The neighbours that a block may be predicted from.

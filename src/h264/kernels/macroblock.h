@@ -146,6 +146,12 @@ struct H264MbReconBuffer
     H264WorkArea<kMbChromaSize> stWorkCr;
 };
 
+inline bool HasOnly8x8SubMbs(const H264MbReconBuffer& mb)
+{
+    static_assert(kSubMb8x8 == 0);
+    return (mb.au32SubMbType[0] | mb.au32SubMbType[1] | mb.au32SubMbType[2] | mb.au32SubMbType[3]) == 0;
+}
+
 /// The boundary strengths of a macroblock (clause 8.7.2.1): four segments for each of its edges,
 /// from the top or from the left.
 struct alignas(16) H264MbStrengths

@@ -179,7 +179,6 @@ void StoreIntraMb(H264ReconContext& context)
 
 uint32_t EndIntraMb(H264ReconContext& context, uint32_t missing)
 {
-
     if (missing != 0)
         return 1;
     StoreIntraMb(context);

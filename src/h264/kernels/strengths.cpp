@@ -111,8 +111,7 @@ void H264D_DeblockBsInnerP8x16(const H264ReconContext& context, H264MbStrengths&
 void H264D_DeblockBsInnerP8x8(const H264ReconContext& context, H264MbStrengths& strengths)
 {
     context.stKernels.pfnDeblockBsInnerCoef(*context.pCurNbr, strengths);
-    const uint32_t* types = context.stMb.au32SubMbType;
-    if ((types[0] | types[1] | types[2] | types[3]) == kSubMb8x8)
+    if (HasOnly8x8SubMbs(context.stMb))
         AddQuadrantMotion(context, strengths);
     else
         AddBlockMotion(context, strengths);

@@ -36,7 +36,7 @@ constexpr auto kTokenClassBySum = [] {
 class CBitWindow
 {
 public:
-    explicit CBitWindow(H264BitReader& reader) : m_reader(reader), m_bits(H264D_PeekBits64(reader)) {}
+    explicit CBitWindow(H264BitReader& reader) : m_reader(reader), m_bits(H264D_PeekBits<uint64_t>(reader)) {}
     CBitWindow(const CBitWindow&) = delete;
     CBitWindow& operator=(const CBitWindow&) = delete;
     ~CBitWindow() { H264D_SkipBits(m_used, m_reader); }
@@ -44,10 +44,10 @@ public:
     /// Makes sure that the next `count` bits are in the window.
     void Need(uint32_t count)
     {
-        if (m_used > kPeekBits - count) [[unlikely]]
+        if (m_used > kPeekBits<uint64_t> - count) [[unlikely]]
         {
             H264D_SkipBits(std::exchange(m_used, 0), m_reader);
-            m_bits = H264D_PeekBits64(m_reader);
+            m_bits = H264D_PeekBits<uint64_t>(m_reader);
         }
     }
 
@@ -200,15 +200,16 @@ template <uint32_t MaxCoeffs>
 const CoeffToken& ReadToken(H264SliceContext& context, TokenClass tokenClass)
 {
     const CoeffTokenTable& table = g_astCoeffTokens[tokenClass];
-    const uint32_t bits = H264D_PeekBits32(context.stSlice.stBits);
-    const CoeffToken* token = &table.astShort[bits >> (32 - kShortTokenBits)];
+    H264BitReader& reader = context.stSlice.stBits;
+    const CoeffToken* token = &table.astShort[H264D_PeekBits<uint32_t>(reader) >> (32 - kShortTokenBits)];
     if (token->u8Length == 0) [[unlikely]]
     {
+        const uint32_t bits = H264D_PeekBits32(reader);
         const uint32_t zeros = H264D_CountLeadingZeros(bits) % kLongTokenRows;
         token = &table.astLong[zeros][bits << (zeros + 1) >> (32 - kLongTokenTailBits)];
         context.bResidualDamaged |= token->bInvalid;
     }
-    H264D_SkipBits(token->u8Length, context.stSlice.stBits);
+    H264D_SkipBits(token->u8Length, reader);
     return *token;
 }
 

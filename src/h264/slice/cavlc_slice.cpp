@@ -124,7 +124,7 @@ bool H264D_CavlcIntraNxNHeader(H264SliceContext& context)
     for (int block = 0; block < (transform8x8 ? kMbQuadrants : kMbBlocks); ++block)
     {
         // A set flag stands alone; a clear one is followed by three bits.
-        const uint32_t code = H264D_PeekBits32(bits) >> 28;
+        const uint32_t code = H264D_PeekBits<uint32_t>(bits) >> 28;
         const uint32_t flag = code >> 3;
         mb.au32PrevIntraPredFlag[block] = flag;
         mb.au32RemIntraPredMode[block] = code & 7;

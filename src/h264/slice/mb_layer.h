@@ -61,12 +61,6 @@ inline bool HasTransformSizeFlag(const H264SliceContext& context, uint32_t cbp)
     return context.stSlice.bTransform8x8Mode && (cbp & kCbpLuma) != 0;
 }
 
-inline bool HasOnly8x8SubMbs(const H264MbReconBuffer& mb)
-{
-    static_assert(kSubMb8x8 == 0);
-    return (mb.au32SubMbType[0] | mb.au32SubMbType[1] | mb.au32SubMbType[2] | mb.au32SubMbType[3]) == 0;
-}
-
 inline void DecodeSkippedMb(H264ReconContext& recon)
 {
     recon.pCurMotion->s32MbType = kMbPSkip;

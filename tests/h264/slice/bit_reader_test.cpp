@@ -13,7 +13,7 @@ TEST(BitReader, ReadsCodesOfEveryLengthAtEveryAlignment)
 {
     for (int offset = 1; offset <= 8; ++offset)
     {
-        const CBitUnit unit(Bits(0, offset) + "1 010 00111 011 00100" + Ue(65534) + Ue(65535) + Ue(0xFFFFFFFE) +
+        const CBitUnit unit(Bits(0, offset) + "1 010 00111 011 00100" + Ue(8190) + Ue(16382) + Ue(0xFFFFFFFE) +
                             Se(-INT32_MAX) + Bits(0x89ABCDEF, 32) + "1");
         H264BitReader reader = unit.Open();
         EXPECT_EQ(H264D_ReadBits(offset, reader), 0U);
@@ -21,7 +21,7 @@ TEST(BitReader, ReadsCodesOfEveryLengthAtEveryAlignment)
             EXPECT_EQ(H264D_ReadUe(reader), value);
         for (const int32_t value : {-1, 2})
             EXPECT_EQ(H264D_ReadSe(reader), value);
-        for (const uint32_t value : {65534U, 65535U, 0xFFFFFFFEU})
+        for (const uint32_t value : {8190U, 16382U, 0xFFFFFFFEU})
             EXPECT_EQ(H264D_ReadUe(reader), value);
         EXPECT_EQ(H264D_ReadSe(reader), -INT32_MAX);
         EXPECT_TRUE(H264D_MoreRbspData(reader));

@@ -45,12 +45,11 @@ template <size_t Pairs>
     for (int i = 0; i < 2; ++i, halfRows += 2 * kEdgeStride)
         lines[i] = _mm_unpacklo_epi8(Load<8>(halfRows), Load<8>(halfRows + kEdgeStride));
     Interleave<16>(lines);
-    for (const Vec four : lines)
-    {
-        StorePair<4>(block, block + stride, four);
-        StorePair<4>(block + 2 * stride, block + 3 * stride, _mm_unpackhi_epi64(four, four));
+    Unroll<2>([&](int half) {
+        StorePair<4>(block, block + stride, lines[half]);
+        StorePair<4>(block + 2 * stride, block + 3 * stride, _mm_unpackhi_epi64(lines[half], lines[half]));
         block += 4 * stride;
-    }
+    });
 }
 
 } // namespace

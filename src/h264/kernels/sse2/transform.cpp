@@ -86,8 +86,8 @@ void H264D_Idct4x4_SSE2(int16_t* coefficients, int16_t* residual)
 void H264D_Idct8x8_SSE2(int16_t* coefficients, int16_t* residual)
 {
     Vec lines[8];
-    Unroll<8>(
-        [&](int y) { lines[y] = TakeWords(coefficients + 8 * y); }); // as a loop, the clearing becomes a slow memset
+    // As a loop, the clearing becomes a slow memset.
+    Unroll<8>([&](int y) { lines[y] = TakeWords(coefficients + 8 * y); });
     Transpose(lines);
     Transform(lines);
     Transpose(lines);
