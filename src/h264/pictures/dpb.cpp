@@ -17,12 +17,20 @@ H264FrameStore* FindStore(const H264PictureRecord& frame, H264Dpb& dpb)
     return store == stores.end() ? nullptr : &*store;
 }
 
-/// Frames that are needed neither for output nor for reference go at once, so that few slots are ever touched.
-void H264D_RemoveSpentFrames(H264Dpb& dpb)
+void RemoveStore(H264FrameStore& store, H264Dpb& dpb)
 {
-    const auto isSpent = [](const H264FrameStore& store) { return store.IsOutput() && !store.IsReference(); };
+    std::shift_left(&store, dpb.astStores.data() + dpb.u32UsedSize, 1);
+    --dpb.u32UsedSize;
+}
+
+/// Empties the oldest store that is needed neither for output nor for reference, if there is one.
+void H264D_RemoveSpentFrame(H264Dpb& dpb)
+{
     const std::span stores = dpb.Stores();
-    dpb.u32UsedSize = static_cast<uint32_t>(std::remove_if(stores.begin(), stores.end(), isSpent) - stores.begin());
+    const auto spent = std::ranges::find_if(
+        stores, [](const H264FrameStore& store) { return store.IsOutput() && !store.IsReference(); });
+    if (spent != stores.end())
+        RemoveStore(*spent, dpb);
 }
 
 /// The store that is next in picture order count order, or null when all have been output.
@@ -37,10 +45,11 @@ H264FrameStore* H264D_GetSmallestPoc(H264Dpb& dpb)
     return next;
 }
 
-void H264D_OutputOneFrame(const H264FrameStore& store, H264Dpb& dpb)
+void H264D_OutputOneFrame(H264FrameStore& store, H264Dpb& dpb)
 {
     dpb.stRing.Queue(*store.pstFrame);
-    H264D_RemoveSpentFrames(dpb);
+    if (!store.IsReference())
+        RemoveStore(store, dpb);
 }
 
 /// The waiting field has been completed or will stay alone. Its frame leaves now, unless bumping is to bring it out.
@@ -120,7 +129,8 @@ void StoreNewFrame(const H264CurrentPicture& picture, H264Dpb& dpb)
 {
     H264D_EnforceRefLimit(picture, dpb.Stores());
     ReleaseFirstField(dpb);
-    H264D_RemoveSpentFrames(dpb);
+    if (dpb.u32UsedSize >= picture.u32DpbSize)
+        H264D_RemoveSpentFrame(dpb);
 
     H264FrameStore store{picture.pstView->pstFrame, picture.u32FrameNum, 0, picture.IsReference()};
     H264D_InsertPicture(picture, store);
