@@ -110,7 +110,6 @@ const Story kStories[] = {
       {.type = kSliceP, .frameNum = 1, .firstMb = 4, .mbCount = 9},
       {.luma = 2, .frameNum = 1}},
      {1, 2}},
-    {"CompletePictureDoesNotBeginAgain", {}, {{.luma = 1, .idr = true}, {.luma = 2, .idr = true}}, {1, 2}},
     {"SlotKeepsItsSamplesAndIsReusedOnceTheBufferIsFull",
      {.refFrames = 1},
      {{.luma = 1, .idr = true},
@@ -132,6 +131,13 @@ TEST(PictureStore, StoriesEndAsTheStandardSays)
 {
     for (const Story& story : kStories)
         EXPECT_EQ(Lumas(Tell(story.sequence, story.slices, story.flags)), story.lumas) << story.name;
+}
+
+TEST(PictureStore, CompletePictureDoesNotBeginAgain)
+{
+    const Bytes stream = CStreamWriter().Add({.luma = 1, .idr = true}).Add({.luma = 2, .idr = true}).Take();
+    for (const auto decode : {DecodeStream, DecodeFrames})
+        EXPECT_EQ(Lumas(decode(*MakeDecoder(), stream)), (std::vector{1, 2}));
 }
 
 TEST(PictureStore, DerivesOrderCountsAcrossWraps)

@@ -32,7 +32,7 @@ TEST(Tool, SaysWhyItFails)
         {"/nonexistent.264", "cannot open /nonexistent.264"},
         {"--size 160x144 " + clip, "no picture came out"},
         {clip + " /dev/full", "cannot write /dev/full"},
-        {"--refs 17 " + clip, "not a number from 1 to 16"},
+        {"--refs 17 " + clip, "not a number from 0 to 16"},
         {"", "usage:"},
     };
     for (const auto& [arguments, message] : cases)

@@ -88,19 +88,23 @@ std::vector<CodedFrame> SplitFrames(ByteSpan stream)
     const uint8_t* unclaimed = stream.data();
     H264SliceIds picture{};
     bool isSecondField = false;
+    bool hasFirstMb = false;
 
     for (const ByteSpan unit : SplitNalUnits(stream))
     {
         const H264SliceHeader* header = headers->Read(unit);
         if (header == nullptr)
             continue;
-        if (frames.empty() || header->stIds != picture)
+        const bool startsAtFirstMb = header->u32FirstMb == 0;
+        if (frames.empty() || header->stIds != picture || (startsAtFirstMb && hasFirstMb))
         {
             isSecondField = !frames.empty() && !isSecondField && AreFieldsOfOneFrame(picture, header->stIds);
             if (!isSecondField)
                 frames.push_back({{unclaimed, unclaimed}, RestartsOrder(*header)});
             picture = header->stIds;
+            hasFirstMb = false;
         }
+        hasFirstMb |= startsAtFirstMb;
         unclaimed = unit.data() + unit.size();
         frames.back().bytes = {frames.back().bytes.data(), unclaimed};
     }

@@ -26,7 +26,7 @@ Decodes the Annex B stream IN. Writes its pictures to OUT ("-" is the standard o
 picture order count order.
 
   --size WxH     the largest picture to accept, up to 5632x4096 (default 1920x1088)
-  --refs N       the most reference frames to accept, 1 to 16 (default 16)
+  --refs N       the most reference frames to accept, up to 16 (default 16); 0 means 4
   --threads      decode slices on four threads; edges between slices are then not filtered
   --portable     use the portable kernels, not the SSE2 ones
   --whole-frame  hand the decoder one frame per call, as live play does
@@ -48,19 +48,23 @@ struct Options
     std::vector<std::string> paths;
 };
 
-uint32_t ParseNumber(std::string_view text, uint32_t most)
+uint32_t ParseNumber(std::string_view text, uint32_t least, uint32_t most)
 {
     uint32_t value = 0;
     const char* const end = text.data() + text.size();
-    if (std::from_chars(text.data(), end, value).ptr != end || value == 0 || value > most)
-        throw UsageError("\"" + std::string(text) + "\" is not a number from 1 to " + std::to_string(most));
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end || value < least || value > most)
+    {
+        throw UsageError("\"" + std::string(text) + "\" is not a number from " + std::to_string(least) + " to " +
+                         std::to_string(most));
+    }
     return value;
 }
 
 void ParseSize(std::string_view text, DecConfig& config)
 {
     const auto parseMbs = [](std::string_view samples, uint32_t least, uint32_t most) {
-        return std::max((ParseNumber(samples, most * kLumaMbSize) + kLumaMbSize - 1) / kLumaMbSize, least);
+        return std::max((ParseNumber(samples, 1, most * kLumaMbSize) + kLumaMbSize - 1) / kLumaMbSize, least);
     };
     const size_t cross = text.find('x');
     if (cross == std::string_view::npos)
@@ -79,7 +83,7 @@ Options ParseOptions(std::span<char* const> arguments)
         if (argument == "--size" && hasValue)
             ParseSize(arguments[++i], options.config);
         else if (argument == "--refs" && hasValue)
-            options.config.u32RefFrames = ParseNumber(arguments[++i], kMaxRefFrames);
+            options.config.u32RefFrames = ParseNumber(arguments[++i], 0, kMaxRefFrames);
         else if (argument == "--threads")
             options.config.u32Flags |= H264D_CFG_THREADS;
         else if (argument == "--portable")
