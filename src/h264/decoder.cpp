@@ -139,6 +139,9 @@ int32_t H264D_Decode(H264DecContext* context, const uint8_t* data, uint32_t leng
         context->stNalReader.SetFlushInput();
     }
 
+    // Bumping can queue many frames at once. Were only one to leave per unit, the rest would hold their slots for good.
+    if (!hasData && context->stDpb.bPocOrder && H264D_GetPicture(*context, *picture) == H264D_RET_PICTURE)
+        return H264D_RET_PICTURE;
     while (DecodeNextUnit(*context))
     {
         if (H264D_GetPicture(*context, *picture) == H264D_RET_PICTURE)

@@ -202,6 +202,20 @@ TEST(PictureStore, SurvivesAStreamThatNeverGivesUpAReference)
     }
 }
 
+TEST(PictureStore, LongTermFramesBumpedAtOnceDoNotUseUpTheSlots)
+{
+    std::vector<Slice> slices = {{.idr = true, .longTerm = true}};
+    std::vector<int> lumas = {0};
+    for (uint8_t n = 1; n < 30; ++n)
+    {
+        slices.push_back({.luma = n, .frameNum = n % 16U, .poc = 2 * n});
+        if (n < 5)
+            slices.back().operations = {4, 5, 6, n};
+        lumas.push_back(n);
+    }
+    EXPECT_EQ(Lumas(Tell({.refFrames = 6}, slices, H264D_CFG_POC_ORDER)), lumas);
+}
+
 TEST(PictureStore, FieldAfterAFlushStartsAFrameOfItsOwn)
 {
     const H264DecoderPtr decoder = MakeDecoder();
