@@ -155,13 +155,26 @@ TEST(Concurrency, TheStateCallbackMayWaitForAnotherCaller)
     EXPECT_TRUE(Eventually([&] { return player.PlayStates() == States{2, 3, 4, 0}; }));
 }
 
+// 32-bit MinGW unwinds by DWARF tables that each module registers with its own static runtime, so an exception thrown
+// in this program cannot pass through the library's frames at all: it ends the process before any handler is found.
+// Hosts built with the platform's structured exceptions, as 64-bit MinGW and Visual C++ use, unwind through it.
+#if defined(_WIN32) && !defined(_WIN64) && defined(__GNUC__)
+constexpr bool kHostExceptionsReachTheLibrary = false;
+#else
+constexpr bool kHostExceptionsReachTheLibrary = true;
+#endif
+
 TEST(Concurrency, CallbacksThatThrowOrStopTheirOwnThreadDoNoHarm)
 {
     CTestPlayer player;
-    player.onState = [](uint32_t, uint32_t) { throw std::runtime_error("state"); };
+    player.onState = [](uint32_t, uint32_t) {
+        if (kHostExceptionsReachTheLibrary)
+            throw std::runtime_error("state");
+    };
     player.onPicture = [&] {
         EXPECT_EQ(ZT_PLAYER_Stop(player), ERR_NOT_ALLOWED);
-        throw std::runtime_error("picture");
+        if (kHostExceptionsReachTheLibrary)
+            throw std::runtime_error("picture");
     };
     player.Open(MediaPath("player/mjpeg.avi"));
     player.PlayAtTopSpeed();
