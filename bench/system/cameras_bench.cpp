@@ -2,6 +2,7 @@
 // Usage: bench_cameras CLIP.264 FOLDER. The clip is 704x576 with one slice per picture. scripts/bench-cameras runs it.
 
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +28,11 @@ using Frames = std::vector<std::vector<uint8_t>>;
 
 constexpr VideoInfo kVideo{VIDEO_TYPE_H264, 576, 704, 1'500'000, 25};
 constexpr auto kFramePeriod = 40ms;
+
+// What a camera may cost in stream mode 1, and what 1,000 cameras may leave behind in allocator noise.
+constexpr double kMostCpuOfFfmpeg = 2.0;
+constexpr double kMostMebibytes = 20.0;
+constexpr size_t kMostKeptKib = 256;
 
 void Require(bool condition, const char* what)
 {
@@ -114,7 +120,8 @@ private:
     std::atomic<size_t> m_decoded = 0;
 };
 
-void RunWall(const Frames& frames, const std::string& folder, int count, StreamMode mode, double ffmpegSeconds)
+/// Gives the CPU time per camera.
+double RunWall(const Frames& frames, const std::string& folder, int count, StreamMode mode, double ffmpegSeconds)
 {
     std::deque<zt::test::CTestWindow> windows;
     for (int i = 0; mode == STREAM_MODE_SHOW && i < count; ++i)
@@ -143,14 +150,29 @@ void RunWall(const Frames& frames, const std::string& folder, int count, StreamM
         Require(camera.RecordedFrames() == frames.size() - 1, "a frame was not recorded");
     std::printf("| %7d | %-7s | %14.3f | %11.2f | %14.1f |\n", count, windows.empty() ? "decode" : "windows", cpu,
                 cpu / ffmpegSeconds, mebibytes);
+    if (mode == STREAM_MODE_DECODE)
+    {
+        Require(cpu <= kMostCpuOfFfmpeg * ffmpegSeconds, "a camera takes more than twice the CPU time of ffmpeg");
+        Require(mebibytes <= kMostMebibytes, "a camera takes more than 20 MiB");
+    }
+    return cpu;
 }
 
-void PrintHoldings(const char* when)
+struct Holdings
+{
+    size_t allocatedKib;
+    double threads;
+    std::ptrdiff_t handles;
+};
+
+Holdings PrintHoldings(const char* when)
 {
     const struct mallinfo2 heap = mallinfo2();
-    const auto handles = std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
-    std::printf("%s: %zu KiB allocated, %.0f KiB resident, %.0f threads, %td handles\n", when,
-                (heap.uordblks + heap.hblkhd) / 1024, Status("VmRSS:"), Status("Threads:"), handles);
+    const Holdings holdings{(heap.uordblks + heap.hblkhd) / 1024, Status("Threads:"),
+                            std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {})};
+    std::printf("%s: %zu KiB allocated, %.0f KiB resident, %.0f threads, %td handles\n", when, holdings.allocatedKib,
+                Status("VmRSS:"), holdings.threads, holdings.handles);
+    return holdings;
 }
 
 void RunCycles(const Frames& frames, const std::string& folder)
@@ -158,31 +180,40 @@ void RunCycles(const Frames& frames, const std::string& folder)
     constexpr int kWarmUp = 20;
     constexpr int kCycles = 1000;
     const zt::test::CTestWindow window(256, 192);
+    Holdings before{};
     for (int cycle = -kWarmUp; cycle < kCycles; ++cycle)
     {
         if (cycle == 0)
-            PrintHoldings("before 1000 cycles");
+            before = PrintHoldings("before 1000 cycles");
         CCamera camera(folder + "/cycle.avi", STREAM_MODE_SHOW, window.Handle());
         camera.Push(frames, 0);
         camera.Push(frames, 1);
         camera.Finish(1);
     }
-    PrintHoldings("after 1000 cycles ");
+    const Holdings after = PrintHoldings("after 1000 cycles ");
+    Require(after.threads == before.threads && after.handles == before.handles, "threads or handles were kept");
+    Require(after.allocatedKib <= before.allocatedKib + kMostKeptKib, "memory was kept");
 }
 
-/// In a process of its own, so that its memory figures are its own.
+/// Runs the scenario in a process of its own, so that its memory figures are its own, and gives what it returns.
 template <typename Scenario>
-void Isolated(Scenario scenario)
+double Isolated(Scenario scenario)
 {
+    void* shared = mmap(nullptr, sizeof(double), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    Require(shared != MAP_FAILED, "no shared memory");
+    auto* result = static_cast<double*>(shared);
     std::fflush(stdout);
     if (fork() == 0)
     {
-        scenario();
+        *result = scenario();
         std::exit(0);
     }
     int status = 0;
     wait(&status);
     Require(status == 0, "a scenario failed");
+    const double value = *result;
+    munmap(shared, sizeof(double));
+    return value;
 }
 
 /// For one camera's pictures. ffmpeg decodes sixteen cameras' in one run, so its start-up hardly counts.
@@ -196,6 +227,7 @@ double FfmpegSeconds(const std::string& clip)
         execlp("ffmpeg", "ffmpeg", "-nostdin", "-v", "error", "-threads", "1", "-i", input.c_str(), "-f", "null", "-",
                nullptr);
         Require(false, "no ffmpeg");
+        return 0.0;
     });
 
     rusage used{};
@@ -215,9 +247,12 @@ int main(int argc, char** argv)
 
     std::printf("%zu pictures per camera, which take ffmpeg %.3f s\n\n", frames.size(), ffmpeg);
     std::puts("| cameras | mode    | CPU s / camera | CPU / ffmpeg | MiB / camera |\n|---|---|---|---|---|");
-    Isolated([&] { RunWall(frames, argv[2], 16, STREAM_MODE_DECODE, ffmpeg); });
-    Isolated([&] { RunWall(frames, argv[2], 64, STREAM_MODE_DECODE, ffmpeg); });
-    Isolated([&] { RunWall(frames, argv[2], 16, STREAM_MODE_SHOW, ffmpeg); });
-    std::puts("");
-    Isolated([&] { RunCycles(frames, argv[2]); });
+    const double sixteen = Isolated([&] { return RunWall(frames, argv[2], 16, STREAM_MODE_DECODE, ffmpeg); });
+    const double sixtyFour = Isolated([&] { return RunWall(frames, argv[2], 64, STREAM_MODE_DECODE, ffmpeg); });
+    Isolated([&] { return RunWall(frames, argv[2], 16, STREAM_MODE_SHOW, ffmpeg); });
+    std::printf("\n64 cameras cost %.2f of what 16 cost each\n\n", sixtyFour / sixteen);
+    Isolated([&] {
+        RunCycles(frames, argv[2]);
+        return 0.0;
+    });
 }

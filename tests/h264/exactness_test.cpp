@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -93,12 +94,17 @@ protected:
     {
         const std::vector<ListedStream> streams = ReadList(folder + list);
         ASSERT_FALSE(streams.empty());
+        std::string leftOut;
         for (const ListedStream& stream : streams)
         {
             SCOPED_TRACE(stream.name);
-            if (!TakesTooLong(stream) && (!GetParam().workers || stream.exactWithWorkers == "yes"))
+            if (TakesTooLong(stream))
+                leftOut += " " + stream.name;
+            else if (!GetParam().workers || stream.exactWithWorkers == "yes")
                 ExpectChecksum(folder + stream.name, stream, GetParam());
         }
+        if (!leftOut.empty())
+            std::printf("left out by this build, for time:%s\n", leftOut.c_str());
     }
 };
 
