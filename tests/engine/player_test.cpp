@@ -267,6 +267,9 @@ TEST_F(Player, TalkStopsFromInsideItsCallback)
         EXPECT_EQ(TalkState(handle), TALK_STOPPED);
         EXPECT_EQ(ZT_PLAYER_StopTalk(handle), ERR_NOT_ALLOWED);
         EXPECT_EQ(caller.frames, 1);
+        // Else a frame of what is left could come while the next start holds the turn, which refuses a stop from the
+        // callback because the start may join the talk thread.
+        sound.Change([](CFakeSound::State& state) { state.spoken.clear(); });
     }
     EXPECT_EQ(player.Stop(), 0u);
 }
