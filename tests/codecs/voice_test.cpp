@@ -68,7 +68,7 @@ TEST(G711, CompressesEverySample)
     EXPECT_EQ(Crc32(EncodePayloads(VOICE_MODE_G711U, all, 256)), 0x3B7C3A3Eu);
 }
 
-TEST(G726, GivesTheCodesOfTheItuSequencesInBothPackings)
+TEST(G726, GivesTheCodesOfTheItuSequencesInBothPackingsAndDecodesThemInStep)
 {
     SKIP_WITHOUT_VECTORS();
     for (const std::string name : {"g726/normal", "g726/overload"})
@@ -76,10 +76,28 @@ TEST(G726, GivesTheCodesOfTheItuSequencesInBothPackings)
         const Samples pcm = ToSamples(LoadFile(VectorPath(name + ".s16")));
         for (int bits = 2; bits <= 5; ++bits)
         {
-            SCOPED_TRACE(name + " " + std::to_string(bits));
             const Bytes codes = LoadFile(VectorPath(name + "-" + std::to_string(8 * bits) + ".codes"));
-            EXPECT_EQ(EncodePayloads(2 + bits, pcm, 256), PackBitByBit(codes, bits, false));
-            EXPECT_EQ(EncodePayloads(34 + bits, pcm, 256), PackBitByBit(codes, bits, true));
+            ASSERT_EQ(codes.size(), pcm.size());
+            for (const auto& [mode, msbFirst] : {std::pair{2 + bits, false}, {34 + bits, true}})
+            {
+                SCOPED_TRACE(name + " mode " + std::to_string(mode));
+                const Bytes packed = PackBitByBit(codes, bits, msbFirst);
+                EXPECT_EQ(EncodePayloads(static_cast<uint16_t>(mode), pcm, 256), packed);
+
+                // The sequences hold no decoder output, but a decoder fed the published codes must pass through the
+                // states of the encoder that made them. It takes whole multiples of 80 samples, so the last few
+                // codes stay out.
+                auto encoder = Encoder(static_cast<uint16_t>(mode));
+                auto decoder = Decoder(static_cast<uint16_t>(mode));
+                const size_t frameBytes = 80 * bits / 8;
+                for (size_t at = 0; at + 80 <= pcm.size(); at += 80)
+                {
+                    encoder.Encode(std::span(pcm).subspan(at, 80));
+                    const auto published = packed.begin() + static_cast<ptrdiff_t>(at * bits / 8);
+                    ASSERT_EQ(decoder.Decode(Frame(Bytes(published, published + frameBytes))).size(), 80u);
+                    ASSERT_EQ(decoder.Memory(), encoder.Memory()) << "after sample " << at + 80;
+                }
+            }
         }
     }
 }

@@ -1,8 +1,12 @@
-// The whole player over a fake screen, fake sound devices and a fake disk, for what the exports cannot show.
+// The whole player over a fake screen, fake sound devices and a fake disk, for what the exports cannot show. The
+// exports are built in, so that a caller's calls can reach such a player as they would reach the library.
 
 #include "engine/player.h"
 
+#include <atomic>
+#include <functional>
 #include <numeric>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +17,7 @@
 #include "support/fake_sound.h"
 #include "support/hollow_files.h"
 #include "support/recordings.h"
+#include "ztplayer/player.h"
 
 namespace zt::test
 {
@@ -179,11 +184,28 @@ TEST_F(Player, TheWindowIsKeptPaintedAfterASeekWhilePaused)
 TEST_F(Player, ShortOfMemoryAStartFailsAndTheNextOneWorks)
 {
     const std::string path = MediaPath("player/sound.avi");
-    const std::function<uint32_t()> starts[] = {[&] { return player.Play(STREAM_MODE_SHOW); },
-                                                [&] { return player.OpenFile(path.c_str()); }};
-    for (const auto& start : starts)
+    const auto idle = [&] {
+        uint32_t state = 0;
+        player.GetState(EVENT_PLAY_STATE, &state);
+        return state == PLAY_STATE_IDLE;
+    };
+    PlayerHandle made = nullptr;
+    const struct
     {
+        std::function<uint32_t()> start;
+        std::function<bool()> leftNothing;
+        std::function<uint32_t()> end;
+    } starts[] = {
+        {[&] { return player.Play(STREAM_MODE_SHOW); }, idle, [&] { return player.Stop(); }},
+        {[&] { return player.OpenFile(path.c_str()); }, idle, [&] { return player.Stop(); }},
+        {[&] { return ZT_PLAYER_Initialize(&made); }, [&] { return made == nullptr; },
+         [&] { return ZT_PLAYER_Uninitialize(made); }},
+    };
+    for (const auto& [start, leftNothing, end] : starts)
+    {
+        SCOPED_TRACE(&start - &starts[0].start);
         uint32_t result = ERR_NULL_POINTER;
+        size_t failures = 0;
         for (size_t allowed = 0; result != 0; allowed += 1 + allowed / 10)
         {
             ASSERT_LT(allowed, 1000u);
@@ -192,12 +214,84 @@ TEST_F(Player, ShortOfMemoryAStartFailsAndTheNextOneWorks)
                 probe.FailAfter(allowed);
                 result = Contained(start);
             }
-            uint32_t state = 0;
-            player.GetState(EVENT_PLAY_STATE, &state);
-            ASSERT_EQ(state == PLAY_STATE_IDLE, result != 0) << allowed;
+            ASSERT_EQ(leftNothing(), result != 0) << allowed;
+            failures += result != 0;
         }
-        EXPECT_EQ(player.Stop(), 0u);
+        EXPECT_GT(failures, 0u);
+        EXPECT_EQ(end(), 0u);
     }
+}
+
+/// Talk whose callback, on its first frame, calls the player through the exports.
+struct CTalkCaller
+{
+    std::function<uint32_t(PlayerHandle)> call;
+    std::atomic<int> frames = 0;
+    std::atomic<uint32_t> result = ~0u;
+    CEvent entered;
+    CEvent returned;
+
+    static uint32_t ZT_CALL OnFrame(PlayerHandle handle, const uint8_t*, uint32_t, uint32_t, uint32_t, void* user)
+    {
+        auto& self = *static_cast<CTalkCaller*>(user);
+        if (self.frames++ == 0)
+        {
+            self.entered.Set();
+            self.result = self.call(handle);
+            self.returned.Set();
+        }
+        return 0;
+    }
+};
+
+uint32_t TalkState(PlayerHandle handle)
+{
+    uint32_t state = ~0u;
+    EXPECT_EQ(ZT_PLAYER_GetState(handle, EVENT_TALK_STATE, &state), 0u);
+    return state;
+}
+
+TEST_F(Player, TalkStopsFromInsideItsCallback)
+{
+    const PlayerHandle handle = &player;
+    ASSERT_EQ(player.Play(STREAM_MODE_SHOW), 0u);
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        CTalkCaller caller{.call = ZT_PLAYER_StopTalk};
+        ASSERT_EQ(ZT_PLAYER_StartTalk(handle, CTalkCaller::OnFrame, &caller), 0u);
+        EXPECT_EQ(TalkState(handle), TALK_RUNNING);
+        sound.Speak(Bytes(3200, 0x11));
+        ASSERT_TRUE(caller.returned.WaitFor(30s));
+        EXPECT_EQ(caller.result, 0u);
+        EXPECT_EQ(TalkState(handle), TALK_STOPPED);
+        EXPECT_EQ(ZT_PLAYER_StopTalk(handle), ERR_NOT_ALLOWED);
+        EXPECT_EQ(caller.frames, 1);
+        // Else a frame of what is left could come while the next start holds the turn, which refuses a stop from the
+        // callback because the start may join the talk thread.
+        sound.Change([](CFakeSound::State& state) { state.spoken.clear(); });
+    }
+    EXPECT_EQ(player.Stop(), 0u);
+}
+
+// The stop of play holds the turn and waits for the callback, which is refused its own stop instead of waiting too.
+TEST_F(Player, TalkCannotStopFromItsCallbackWhilePlayStops)
+{
+    const PlayerHandle handle = &player;
+    CTalkCaller caller{.call = [](PlayerHandle inside) {
+        for (const auto deadline = Clock::now() + 30s; Clock::now() < deadline && TalkState(inside) != TALK_STOPPED;)
+            std::this_thread::sleep_for(1ms);
+        return ZT_PLAYER_StopTalk(inside);
+    }};
+    ASSERT_EQ(player.Play(STREAM_MODE_SHOW), 0u);
+    ASSERT_EQ(ZT_PLAYER_StartTalk(handle, CTalkCaller::OnFrame, &caller), 0u);
+    sound.Speak(Bytes(3200, 0x11));
+    ASSERT_TRUE(caller.entered.WaitFor(30s));
+    EXPECT_EQ(ZT_PLAYER_Stop(handle), 0u);
+    ASSERT_TRUE(caller.returned.WaitFor(30s));
+    EXPECT_EQ(caller.result, ERR_NOT_ALLOWED);
+    EXPECT_EQ(caller.frames, 1);
+    EXPECT_EQ(TalkState(handle), TALK_STOPPED);
 }
 
 using States = std::vector<uint32_t>;
