@@ -149,6 +149,19 @@ TEST_F(Player, WithoutADeviceAFileKeepsItsPace)
     }
 }
 
+TEST_F(Player, SoundThatCannotBeDecodedIsLeftOutAndThePicturesKeepTheirPace)
+{
+    sound.Change([](CFakeSound::State& state) { state.playsAtOnce = true; });
+    WatchTheCorners();
+    const auto start = Clock::now();
+    Play("fast-sound.avi");
+    ASSERT_TRUE(ended.WaitFor(30s));
+    EXPECT_GE(Clock::now() - start, 1800ms);
+    EXPECT_EQ(drawn, FirstPictures(50));
+    EXPECT_EQ(sound.Now().outputsOpened, 0u);
+    EXPECT_TRUE(sound.Now().played.empty());
+}
+
 // The speaker never plays, so any sound left queued would hold the end up for good.
 TEST_F(Player, FastDropsTheSoundAndSlowStartsNoneWhilePaused)
 {
