@@ -124,6 +124,32 @@ TEST_F(FilePlay, EachStepShowsOneMorePictureToTheLast)
     ExpectPictures(0, 100);
 }
 
+// The reader has met the end long before the last steps, and only two pictures are left to play.
+TEST_F(FilePlay, PlayAfterStepsNearTheEndPlaysTheRest)
+{
+    for (const bool pause : {false, true})
+    {
+        SCOPED_TRACE(pause ? "play, pause and play" : "play");
+        player.Forget();
+        player.Open(PathOf("clip.avi"));
+        for (int step = 0; step < 98; ++step)
+            ASSERT_EQ(ZT_PLAYER_OneByOne(player), 0u);
+        ASSERT_TRUE(Eventually([&] { return player.Position() == 98; }));
+
+        ASSERT_EQ(ZT_PLAYER_Play(player, 0), 0u);
+        // The end may come first, and then a pause has nothing to stop.
+        if (pause && ZT_PLAYER_Pause(player) == 0)
+        {
+            EXPECT_EQ(player.State(), PLAY_STATE_FILE_READY);
+            ASSERT_EQ(ZT_PLAYER_Play(player, 0), 0u);
+        }
+        ASSERT_TRUE(player.WaitForEnd());
+        EXPECT_EQ(player.State(), PLAY_STATE_FILE_STOPPED);
+        ExpectPictures(0, 100);
+        EXPECT_EQ(ZT_PLAYER_CloseFile(player), 0u);
+    }
+}
+
 TEST_F(FilePlay, LongGapsYieldToSpeedAndToStop)
 {
     const std::vector<Bytes> frames = LoadFrames("clip.264");
