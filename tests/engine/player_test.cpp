@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/contained.h"
+#include "support/access_units.h"
 #include "support/allocation_probe.h"
 #include "support/chunk_writer.h"
 #include "support/fake_graphics.h"
@@ -73,6 +74,26 @@ protected:
         return heard;
     }
 
+    /// From the corner of each picture that is drawn: picture n has the luma 20 + 2n there, give or take one, and a
+    /// YUY2 surface begins with that sample.
+    void WatchTheCorners()
+    {
+        graphics.onShow = [this] {
+            const int picture = (graphics.shown[0] - 19) / 2;
+            if (drawn.empty() || drawn.back() != picture)
+                drawn.push_back(picture);
+        };
+        player.SetDrawWnd(&graphics);
+    }
+
+    static std::vector<int> FirstPictures(size_t count)
+    {
+        std::vector<int> pictures(count);
+        std::iota(pictures.begin(), pictures.end(), 0);
+        return pictures;
+    }
+
+    std::vector<int> drawn;
     CEvent ended;
     CFakeGraphics graphics;
     CFakeSound sound;
@@ -133,6 +154,19 @@ TEST_F(Player, WithoutADeviceAFileKeepsItsPace)
     }
 }
 
+TEST_F(Player, SoundThatCannotBeDecodedIsLeftOutAndThePicturesKeepTheirPace)
+{
+    sound.Change([](CFakeSound::State& state) { state.playsAtOnce = true; });
+    WatchTheCorners();
+    const auto start = Clock::now();
+    Play("fast-sound.avi");
+    ASSERT_TRUE(ended.WaitFor(30s));
+    EXPECT_GE(Clock::now() - start, 1800ms);
+    EXPECT_EQ(drawn, FirstPictures(50));
+    EXPECT_EQ(sound.Now().outputsOpened, 0u);
+    EXPECT_TRUE(sound.Now().played.empty());
+}
+
 // The speaker never plays, so any sound left queued would hold the end up for good.
 TEST_F(Player, FastDropsTheSoundAndSlowStartsNoneWhilePaused)
 {
@@ -147,24 +181,33 @@ TEST_F(Player, FastDropsTheSoundAndSlowStartsNoneWhilePaused)
     EXPECT_EQ(sound.Now().outputsOpened, 1u);
 }
 
-TEST_F(Player, EveryPictureOfAFileIsDrawnInOrder)
+class EveryKindOfFile : public Player, public testing::WithParamInterface<const char*>
 {
-    // The corner of picture n has the luma 20 + 2n, give or take one, and a YUY2 surface begins with that sample.
-    std::vector<int> drawn;
-    graphics.onShow = [&] {
-        const int picture = (graphics.shown[0] - 19) / 2;
-        if (drawn.empty() || drawn.back() != picture)
-            drawn.push_back(picture);
-    };
-    player.SetDrawWnd(&graphics);
-    Play("clip.avi");
+protected:
+    /// The recorder's kinds are made from the pictures that the other files hold.
+    std::string PathOf(const std::string& name)
+    {
+        if (!name.ends_with(".264"))
+            return MediaPath("player/" + name);
+        const std::vector<Bytes> frames = SplitAccessUnits(LoadFile(MediaPath("player/clip.264")));
+        SaveFile(folder.Path(name), ChunkedFrames(std::span(frames).first(100), name == "device.264"));
+        return folder.Path(name);
+    }
+
+    CTempDir folder;
+};
+
+INSTANTIATE_TEST_SUITE_P(, EveryKindOfFile, testing::Values("clip.avi", "clip.asf", "device.264", "raw.264"));
+
+TEST_P(EveryKindOfFile, EveryPictureOfAFileIsDrawnInOrder)
+{
+    WatchTheCorners();
+    ASSERT_EQ(player.OpenFile(PathOf(GetParam()).c_str()), 0u);
+    ASSERT_EQ(player.Play(0), 0u);
     player.Fast();
     player.Fast();
     ASSERT_TRUE(ended.WaitFor(30s));
-
-    std::vector<int> expected(100);
-    std::iota(expected.begin(), expected.end(), 0);
-    EXPECT_EQ(drawn, expected);
+    EXPECT_EQ(drawn, FirstPictures(100));
 }
 
 TEST_F(Player, TheWindowIsKeptPaintedAfterASeekWhilePaused)

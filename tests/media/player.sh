@@ -40,4 +40,6 @@ tone=(-f alaw -ar 8000 -i tone.alaw)
 ffmpeg "${quiet[@]}" "${tone[@]}" -f s16le tone.pcm
 ffmpeg "${quiet[@]}" -r 25 -i clip.264 -frames:v 50 -c copy silent.avi
 ffmpeg "${quiet[@]}" -i silent.avi "${tone[@]}" -c copy sound.avi
+# A-law at a rate that the player does not decode.
+ffmpeg "${quiet[@]}" -i silent.avi -f lavfi -i sine=440:r=22050:d=2 -c:v copy -c:a pcm_alaw fast-sound.avi
 ffmpeg "${quiet[@]}" "${tone[@]}" -c copy sound-only.asf

@@ -99,4 +99,14 @@ private:
     }
 };
 
+/// The frames as a recorder stores them, 40 ms apart from 5 s on with a key frame every 25, either as a raw chunk
+/// stream or as a device recording of 176x144.
+inline std::vector<uint8_t> ChunkedFrames(std::span<const std::vector<uint8_t>> frames, bool withHeader)
+{
+    CChunkWriter writer = withHeader ? CChunkWriter(RecordingHeader{.sizeCode = 3}) : CChunkWriter();
+    for (size_t n = 0; n < frames.size(); ++n)
+        writer.Video(frames[n], n % 25 == 0, 5'000'000 + n * 40'000);
+    return writer.bytes;
+}
+
 } // namespace zt::test

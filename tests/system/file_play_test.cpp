@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/bytes.h"
 #include "support/chunk_writer.h"
 #include "system/test_player.h"
 
@@ -124,6 +125,32 @@ TEST_F(FilePlay, EachStepShowsOneMorePictureToTheLast)
     ExpectPictures(0, 100);
 }
 
+// The reader has met the end long before the last steps, and only two pictures are left to play.
+TEST_F(FilePlay, PlayAfterStepsNearTheEndPlaysTheRest)
+{
+    for (const bool pause : {false, true})
+    {
+        SCOPED_TRACE(pause ? "play, pause and play" : "play");
+        player.Forget();
+        player.Open(PathOf("clip.avi"));
+        for (int step = 0; step < 98; ++step)
+            ASSERT_EQ(ZT_PLAYER_OneByOne(player), 0u);
+        ASSERT_TRUE(Eventually([&] { return player.Position() == 98; }));
+
+        ASSERT_EQ(ZT_PLAYER_Play(player, 0), 0u);
+        // The end may come first, and then a pause has nothing to stop.
+        if (pause && ZT_PLAYER_Pause(player) == 0)
+        {
+            EXPECT_EQ(player.State(), PLAY_STATE_FILE_READY);
+            ASSERT_EQ(ZT_PLAYER_Play(player, 0), 0u);
+        }
+        ASSERT_TRUE(player.WaitForEnd());
+        EXPECT_EQ(player.State(), PLAY_STATE_FILE_STOPPED);
+        ExpectPictures(0, 100);
+        EXPECT_EQ(ZT_PLAYER_CloseFile(player), 0u);
+    }
+}
+
 TEST_F(FilePlay, LongGapsYieldToSpeedAndToStop)
 {
     const std::vector<Bytes> frames = LoadFrames("clip.264");
@@ -170,6 +197,30 @@ TEST_F(FilePlay, ATruncatedFileGivesEveryWholeFrame)
         ExpectPictures(0, 60);
         EXPECT_EQ(ZT_PLAYER_CloseFile(player), 0u);
     }
+}
+
+TEST_F(FilePlay, APositionBeyondTheStatedDurationIsTheEnd)
+{
+    // The main header of the AVI file claims half of its 100 frames.
+    Bytes bytes = LoadFile(PathOf("clip.avi"));
+    const auto mainHeader = std::ranges::search(bytes, std::string_view("avih")).begin();
+    ASSERT_NE(mainHeader, bytes.end());
+    StoreLe<uint32_t>(&*mainHeader + 8 + 16, 50);
+    player.Open(Saved("short.avi", bytes));
+    FileAttr file;
+    ASSERT_EQ(ZT_PLAYER_GetFileAttr(player, &file), 0u);
+    ASSERT_EQ(file.u64Seconds, 2u);
+
+    ASSERT_EQ(ZT_PLAYER_Play(player, 0), 0u);
+    uint32_t highest = 0;
+    ASSERT_TRUE(Eventually([&] {
+        uint32_t percent = 0;
+        if (ZT_PLAYER_GetPlayPos(player, &percent) == 0)
+            highest = std::max(highest, percent);
+        return player.State() == PLAY_STATE_FILE_STOPPED;
+    }));
+    EXPECT_EQ(highest, 100u) << "from the stated duration on";
+    ExpectPictures(0, 100);
 }
 
 TEST_F(FilePlay, OtherCodecsReachTheEnd)

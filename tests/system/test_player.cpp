@@ -42,11 +42,8 @@ std::vector<Bytes> LoadFrames(const std::string& name)
 
 Bytes ChunkFile(bool withHeader)
 {
-    CChunkWriter writer = withHeader ? CChunkWriter(RecordingHeader{.sizeCode = 3}) : CChunkWriter();
     const std::vector<Bytes> frames = LoadFrames("clip.264");
-    for (size_t n = 0; n < 100; ++n)
-        writer.Video(frames[n], n % 25 == 0, 5'000'000 + n * 40'000);
-    return writer.bytes;
+    return ChunkedFrames(std::span(frames).first(100), withHeader);
 }
 
 bool Eventually(const std::function<bool()>& condition)
