@@ -66,6 +66,8 @@ TEST_F(FileReader, GivesThePacketsThatFfprobeFinds)
             ASSERT_EQ(frames[i].kind, packets[i].video ? STREAM_KIND_VIDEO : STREAM_KIND_AUDIO) << i;
             ASSERT_EQ(Adler32(frames[i].bytes), packets[i].adler32) << i;
             ASSERT_TRUE(!packets[i].video || frames[i].time == packets[i].ticks) << i << ": " << frames[i].time;
+            // AVI marks every frame as a key frame; only ASF reads the flag from the file.
+            ASSERT_TRUE(!packets[i].video || name.ends_with("avi") || frames[i].key == packets[i].key) << i;
         }
         ASSERT_EQ(reader.Rewind(), 0u);
         EXPECT_EQ(Read(), inFileOrder);
