@@ -226,11 +226,15 @@ TEST_F(FileReader, ReadsOurOwnRecordingsFinishedOrNot)
     CAviRecordSink avi(files);
     CAsfRecordSink asf(files);
     const VideoInfo format = {VIDEO_TYPE_H264, 288, 352, 2'000'000, 20};
+    // ASF declares G.726 under the tag that it also gives A-law; the bits per sample tell the two apart.
+    const AudioFormat sound = {AUDIO_TYPE_G726, 8000, 2, 16000, 5, 1};
     for (IRecordSink* sink : std::initializer_list<IRecordSink*>{&avi, &asf})
     {
         uint32_t stream = 0;
+        uint32_t soundStream = 0;
         ASSERT_EQ(sink->Open("recording"), 0u);
         ASSERT_EQ(sink->SetVideoFormat(&format, &stream), 0u);
+        ASSERT_EQ(sink->SetAudioFormat(&sound, &soundStream), 0u);
         ASSERT_EQ(sink->Begin(), 0u);
         Frames written;
         for (uint32_t picture = 0; picture < 70; ++picture)
@@ -247,6 +251,10 @@ TEST_F(FileReader, ReadsOurOwnRecordingsFinishedOrNot)
         {
             ASSERT_EQ(Open(file), 0u);
             EXPECT_EQ(video.u32FrameRate, 20u);
+            if (sink == &asf)
+            {
+                EXPECT_EQ(Words(audio), Words(sound)) << "AVI declares no sound until it has some";
+            }
             EXPECT_EQ(Read(), written);
         }
         EXPECT_EQ(attr.u64Seconds, 3u);
