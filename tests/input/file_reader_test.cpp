@@ -1,3 +1,5 @@
+#include <ranges>
+
 #include "input/input_fixture.h"
 #include "record/asf_record_sink.h"
 #include "record/avi_record_sink.h"
@@ -64,47 +66,98 @@ TEST_F(FileReader, GivesThePacketsThatFfprobeFinds)
             ASSERT_EQ(frames[i].kind, packets[i].video ? STREAM_KIND_VIDEO : STREAM_KIND_AUDIO) << i;
             ASSERT_EQ(Adler32(frames[i].bytes), packets[i].adler32) << i;
             ASSERT_TRUE(!packets[i].video || frames[i].time == packets[i].ticks) << i << ": " << frames[i].time;
+            // AVI marks every frame as a key frame; only ASF reads the flag from the file.
+            ASSERT_TRUE(!packets[i].video || name.ends_with("avi") || frames[i].key == packets[i].key) << i;
         }
         ASSERT_EQ(reader.Rewind(), 0u);
         EXPECT_EQ(Read(), inFileOrder);
     }
 }
 
-// Both clips have a key frame at every whole second.
+/// The frames from the given picture on, in the order of the file.
+Frames FromPicture(const Frames& frames, size_t picture)
+{
+    auto first = frames.begin();
+    for (size_t seen = 0; first != frames.end(); ++first)
+    {
+        if (first->kind == STREAM_KIND_VIDEO && seen++ == picture)
+            break;
+    }
+    return {first, frames.end()};
+}
+
+/// The pictures that ffprobe marks as key frames, by their times.
+std::vector<std::pair<int64_t, size_t>> KeyPictures(const std::string& name)
+{
+    std::vector<std::pair<int64_t, size_t>> keys;
+    std::vector<ProbedPacket> pictures = Probed(name);
+    std::erase_if(pictures, [](const ProbedPacket& packet) { return !packet.video; });
+    for (size_t picture = 0; picture < pictures.size(); ++picture)
+    {
+        if (pictures[picture].key)
+            keys.emplace_back(pictures[picture].ticks, picture);
+    }
+    return keys;
+}
+
+constexpr int64_t kTicksPerMs = 10'000;
+constexpr int64_t kTicksPerTenth = 1'000'000;
+
 TEST_F(FileReader, AviSeeksToTheKeyFrameAfterTheTime)
 {
-    ASSERT_EQ(Open(Media("h264.avi")), 0u);
-    const Frames all = OfKind(Read(), STREAM_KIND_VIDEO);
-    for (const auto& [milliseconds, picture] : {std::pair{1500, 50}, {1000, 25}, {0, 0}, {3000, 75}})
+    for (const std::string name : {"h264.avi", "mjpeg.avi"})
     {
-        ASSERT_EQ(reader.SeekTime(1, milliseconds), 0u);
-        EXPECT_EQ(OfKind(Read(), STREAM_KIND_VIDEO), Frames(all.begin() + picture, all.end())) << milliseconds;
+        ASSERT_EQ(Open(Media(name)), 0u);
+        const Frames all = Read();
+        const auto keys = KeyPictures(name);
+        ASSERT_GE(keys.size(), 4u) << name;
+        for (const int64_t milliseconds : {1500, 1000, 0, 3000, 1001})
+        {
+            const auto key =
+                std::ranges::find_if(keys, [&](const auto& k) { return k.first >= milliseconds * kTicksPerMs; });
+            ASSERT_NE(key, keys.end());
+            ASSERT_EQ(reader.SeekTime(1, uint64_t(milliseconds)), 0u);
+            EXPECT_EQ(Read(), FromPicture(all, key->second)) << name << " at " << milliseconds;
+        }
     }
 }
 
 TEST_F(FileReader, AsfSeeksToTheKeyFrameBeforeTheTimeAndHidesTheFramesUpToIt)
 {
-    const Bytes indexed = Media("small_packets.asf");
     const Bytes indexId = {0x90, 0x08, 0x00, 0x33, 0xB1, 0xE5};
-    const auto index = std::ranges::search(indexed, indexId);
-    ASSERT_FALSE(index.empty());
-
-    for (const Bytes& file : {indexed, Bytes(indexed.begin(), index.begin())})
+    for (const std::string name : {"small_packets.asf", "h264.asf", "mjpeg.asf"})
     {
-        ASSERT_EQ(Open(file), 0u);
-        const Frames all = Read();
-        for (const auto& [milliseconds, key, firstShown] :
-             {std::tuple{2550, 50, 63}, {999, 0, 23}, {1000, 25, 25}, {0, 0, 0}, {3001, 75, 75}})
-        {
-            Frames expected(all.begin() + key, all.end());
-            for (int picture = key; picture < firstShown; ++picture)
-                expected[picture - key].show = 0;
-            ASSERT_EQ(reader.SeekTime(1, milliseconds), 0u);
-            EXPECT_EQ(Read(), expected) << milliseconds;
-        }
+        const Bytes indexed = Media(name);
+        const auto index = std::ranges::search(indexed, indexId);
+        ASSERT_FALSE(index.empty()) << name;
+        const auto keys = KeyPictures(name);
+        ASSERT_GE(keys.size(), 4u) << name;
 
-        ASSERT_EQ(reader.SeekTime(1, 2550) | reader.Rewind(), 0u);
-        EXPECT_EQ(Read(), all) << "a rewind forgets the target";
+        for (const Bytes& file : {indexed, Bytes(indexed.begin(), index.begin())})
+        {
+            ASSERT_EQ(Open(file), 0u);
+            const Frames all = Read();
+            for (const int64_t milliseconds : {2550, 999, 1000, 0, 3001})
+            {
+                const int64_t target = milliseconds * kTicksPerMs;
+                const auto key =
+                    std::ranges::find_if(keys | std::views::reverse, [&](const auto& k) { return k.first <= target; });
+                ASSERT_NE(key, keys.rend());
+                // Frames are hidden up to the first one in the same tenth of a second as the target.
+                Frames expected = FromPicture(all, key->second);
+                for (Frame& frame : expected)
+                {
+                    if (frame.time / kTicksPerTenth >= target / kTicksPerTenth)
+                        break;
+                    frame.show = 0;
+                }
+                ASSERT_EQ(reader.SeekTime(1, uint64_t(milliseconds)), 0u);
+                EXPECT_EQ(Read(), expected) << name << " at " << milliseconds;
+            }
+
+            ASSERT_EQ(reader.SeekTime(1, 2550) | reader.Rewind(), 0u);
+            EXPECT_EQ(Read(), all) << "a rewind forgets the target";
+        }
     }
 }
 
@@ -173,11 +226,15 @@ TEST_F(FileReader, ReadsOurOwnRecordingsFinishedOrNot)
     CAviRecordSink avi(files);
     CAsfRecordSink asf(files);
     const VideoInfo format = {VIDEO_TYPE_H264, 288, 352, 2'000'000, 20};
+    // ASF declares G.726 under the tag that it also gives A-law; the bits per sample tell the two apart.
+    const AudioFormat sound = {AUDIO_TYPE_G726, 8000, 2, 16000, 5, 1};
     for (IRecordSink* sink : std::initializer_list<IRecordSink*>{&avi, &asf})
     {
         uint32_t stream = 0;
+        uint32_t soundStream = 0;
         ASSERT_EQ(sink->Open("recording"), 0u);
         ASSERT_EQ(sink->SetVideoFormat(&format, &stream), 0u);
+        ASSERT_EQ(sink->SetAudioFormat(&sound, &soundStream), 0u);
         ASSERT_EQ(sink->Begin(), 0u);
         Frames written;
         for (uint32_t picture = 0; picture < 70; ++picture)
@@ -194,6 +251,10 @@ TEST_F(FileReader, ReadsOurOwnRecordingsFinishedOrNot)
         {
             ASSERT_EQ(Open(file), 0u);
             EXPECT_EQ(video.u32FrameRate, 20u);
+            if (sink == &asf)
+            {
+                EXPECT_EQ(Words(audio), Words(sound)) << "AVI declares no sound until it has some";
+            }
             EXPECT_EQ(Read(), written);
         }
         EXPECT_EQ(attr.u64Seconds, 3u);

@@ -1,6 +1,7 @@
 // Recordings as an independent player sees them.
 
 #include <csignal>
+#include <sstream>
 
 #include "record/sinks.h"
 
@@ -20,6 +21,14 @@ std::string PicturesOf(const std::string& input)
 {
     const std::string options = " -map 0:v -fps_mode passthrough -f framemd5 -";
     return TextOf("ffmpeg -nostdin -v error " + input + options + " 2>&1 | sed '/^#/d; s/^0,.* //'");
+}
+
+/// The checksums of the source clip's pictures from the first on, a line each.
+std::string SourcePictures(const std::string& codec, size_t first, size_t count)
+{
+    constexpr size_t kLineBytes = 33;
+    const Bytes lines = LoadFile(MediaPath("record/clip." + codec + ".md5"));
+    return std::string(lines.begin(), lines.end()).substr(first * kLineBytes, count * kLineBytes);
 }
 
 struct Case
@@ -43,9 +52,7 @@ protected:
 
     static std::string SourcePictures(size_t first, size_t count)
     {
-        constexpr size_t kLineBytes = 33;
-        const Bytes lines = LoadFile(MediaPath("record/clip." + GetParam().codec + ".md5"));
-        return std::string(lines.begin(), lines.end()).substr(first * kLineBytes, count * kLineBytes);
+        return test::SourcePictures(GetParam().codec, first, count);
     }
 
     const CTempDir m_folder;
@@ -84,6 +91,30 @@ TEST_P(InFfmpeg, KilledRecordingLosesNoFrame)
     {
         EXPECT_TRUE(CPlayback(m_path).Holds(frames));
     }
+}
+
+// ffmpeg takes the tag under which ASF declares A-law for G.726, whose decoder refuses 8 bits per sample. Told to map
+// only the video, it still gives every picture.
+TEST(AsfDeclaringALaw, GivesFfmpegItsPicturesWithOnlyTheVideoMapped)
+{
+    const CTempDir folder;
+    const std::string path = folder.Path("recording");
+    const VideoInfo video{VIDEO_TYPE_H264, 288, 352, 300'000, 25};
+    const auto sink = BeginRecording<CAsfRecordSink>(SystemFiles(), path, video, &kALawAudio);
+    ASSERT_EQ(WriteFrames(*sink, LoadClip("clip.h264")), 75u);
+    ASSERT_EQ(sink->End(), 0u);
+
+    std::string pictures;
+    std::istringstream lines(PicturesOf(" -i " + path));
+    for (std::string line; std::getline(lines, line);)
+    {
+        const size_t repeated = line.find("Last message repeated ");
+        const bool complaint = (line.starts_with("[g726 @ ") && line.ends_with("] Invalid number of bits 8")) ||
+                               (repeated != std::string::npos && repeated == line.find_first_not_of(' '));
+        if (!complaint)
+            pictures += line + "\n";
+    }
+    EXPECT_EQ(pictures, SourcePictures("h264", 0, 75));
 }
 
 INSTANTIATE_TEST_SUITE_P(
