@@ -105,6 +105,10 @@ TEST(Amr, AllFormatsCarryTheSameSoundAndPauses)
                           (Bytes{8, 1, uint8_t(mode)}));
             else
                 EXPECT_EQ(update.back() & 0x1F, 0x10 | mode << 1);
+            if (format == AMR_FORMAT_IF1)
+            {
+                EXPECT_EQ(Bytes(update.begin(), update.begin() + 3), (Bytes{0x88, uint8_t(mode << 5), 0}));
+            }
         }
     }
 }
