@@ -66,9 +66,10 @@ bool IsValidAmr(const SignedFormat& format)
            format.byteRate <= kMaxAmrByteRate && IsAmrSpeechFrameSize(uint32_t(format.blockAlign));
 }
 
+// The product is taken in 32 bits like the words themselves, so that a huge sample size wraps as it does there.
 bool IsValidPcm(const SignedFormat& format)
 {
-    const int64_t sampleBytes = format.bits * format.channels / 8;
+    const int64_t sampleBytes = int32_t(uint32_t(format.bits) * uint32_t(format.channels)) / 8;
     return sampleBytes != 0 && format.channels <= 2 && format.byteRate >= 1 && format.byteRate <= kMaxPcmByteRate &&
            format.blockAlign != 0 && format.blockAlign % sampleBytes == 0;
 }

@@ -58,6 +58,7 @@ TEST(MediaValidation, ChecksEachAudioTypeByItsOwnRules)
         {{8, 8000, 16, 256000, 4, 2}, 0},
         {{8, 8000, 16, 256000, 6, 2}, ERR_INVALID_PARAM},
         {{8, 8000, 4, 32000, 1, 1}, ERR_INVALID_PARAM},
+        {{8, 8000, 0x80000000, 64000, 0x20000000, 2}, ERR_INVALID_PARAM}, // 32-bit sample size wraps to 0
     };
     for (const auto& row : cases)
         EXPECT_EQ(ValidateAudioFormat(&row.first), row.second) << "case " << &row - cases;
