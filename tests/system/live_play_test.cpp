@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <filesystem>
 #include <future>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +133,49 @@ TEST_F(LivePlay, ARecordingPlaysBackInEveryContainer)
         EXPECT_TRUE(std::ranges::equal(player.Now().pictures, std::span(reference).first(30)));
         ZT_PLAYER_CloseFile(player);
         player.Forget();
+    }
+}
+
+// As sixteen cameras on one screen do, from a program started where it may not write: nothing is kept beside it.
+TEST(LiveRecording, EightPlayersRecordAtOnceFromAReadOnlyDirectory)
+{
+    namespace fs = std::filesystem;
+    const std::vector<Bytes> frames = LoadFrames("clip.264");
+    const std::vector<Bytes> reference = LoadPictures("clip.yuv");
+    const CTempDir current, folder;
+    const fs::path previous = fs::current_path();
+    fs::permissions(current.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+    fs::current_path(current.Path());
+
+    constexpr size_t kCameras = 8;
+    const auto pathOf = [&](size_t camera) { return folder.Path(std::to_string(camera)); };
+    const auto formatOf = [](size_t camera) { return camera % 2 ? RECORD_FORMAT_ASF : RECORD_FORMAT_AVI; };
+    {
+        std::vector<std::jthread> cameras;
+        for (size_t camera = 0; camera < kCameras; ++camera)
+            cameras.emplace_back([&, camera] {
+                CTestPlayer player;
+                player.StartLive(kClipInfo, STREAM_MODE_DROP);
+                ASSERT_EQ(ZT_PLAYER_StartRecord(player, pathOf(camera).c_str(), formatOf(camera), RECORD_STREAMS_VIDEO,
+                                                kClipInfo, kAlaw),
+                          0u);
+                for (size_t n = 0; n <= 30; ++n)
+                    ASSERT_EQ(player.Push(frames[n], uint32_t(n * 40)), 0u);
+                ASSERT_EQ(ZT_PLAYER_Stop(player), 0u);
+            });
+    }
+    fs::current_path(previous);
+    fs::permissions(current.Path(), fs::perms::owner_all);
+    EXPECT_TRUE(fs::is_empty(current.Path())) << "permissions alone would not stop an administrator";
+
+    for (size_t camera = 0; camera < kCameras; ++camera)
+    {
+        SCOPED_TRACE(camera);
+        CTestPlayer player;
+        player.Open(pathOf(camera));
+        player.PlayAtTopSpeed();
+        ASSERT_TRUE(player.WaitForEnd());
+        EXPECT_TRUE(std::ranges::equal(player.Now().pictures, std::span(reference).first(30)));
     }
 }
 
