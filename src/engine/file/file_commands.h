@@ -57,7 +57,10 @@ public:
         WakeBoth();
     }
 
-    bool SoundWanted() const { return m_command == FILE_CMD_RUN && m_speedLevel == 0; }
+    bool SoundWanted() const { return SoundWanted(m_command); }
+
+    /// Whether the command, at the present speed, has the sound heard.
+    bool SoundWanted(FileCommand command) const { return command == FILE_CMD_RUN && m_speedLevel == 0; }
 
     CTimer readerTimer;
     CTimer renderTimer;

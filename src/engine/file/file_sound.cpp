@@ -89,14 +89,18 @@ std::optional<std::chrono::milliseconds> CFileSound::Pump()
 {
     for (const FrameInfo& frame = m_frame.info; frame.u32Length != 0; CutNextFrame())
     {
-        if (m_commands.Command() == FILE_CMD_IDLE)
+        // One reading of the command for each frame, so that a pause which comes in between keeps the frame for the
+        // play that follows instead of passing it over.
+        const FileCommand command = m_commands.Command();
+        if (command == FILE_CMD_IDLE)
             return kRetry;
-        if (!Audible() && m_setsThePace)
+        const bool audible = Audible(command);
+        if (!audible && m_setsThePace)
             return CountOffSilently();
         if (m_setsThePace && FarAhead())
             return kRetry;
-        if (Audible() && m_decoder.DecodeAndQueue(frame.pu8Data, frame.u32Length, LowWord(frame.s64Time),
-                                                  HighWord(frame.s64Time)) == ERR_NO_BUFFER)
+        if (audible && m_decoder.DecodeAndQueue(frame.pu8Data, frame.u32Length, LowWord(frame.s64Time),
+                                                HighWord(frame.s64Time)) == ERR_NO_BUFFER)
             return kRetry;
     }
     return std::nullopt;
@@ -125,9 +129,9 @@ bool CFileSound::FarAhead() const
     return packets >= (m_output.GetFlow() == AudioFlow::Playing ? kPacketsAhead : 1);
 }
 
-bool CFileSound::Audible() const
+bool CFileSound::Audible(FileCommand command) const
 {
-    return m_hasAudio && m_commands.SoundWanted() && m_output.GetFlow() != AudioFlow::NoDevice;
+    return m_hasAudio && m_commands.SoundWanted(command) && m_output.GetFlow() != AudioFlow::NoDevice;
 }
 
 bool CFileSound::PlayedOut() const

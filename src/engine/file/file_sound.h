@@ -46,7 +46,8 @@ public:
     uint64_t HeardTime() const;
 
 private:
-    bool Audible() const;
+    bool Audible() const { return Audible(m_commands.Command()); }
+    bool Audible(FileCommand command) const;
     bool FarAhead() const;
     void CutNextFrame();
     std::chrono::milliseconds CountOffSilently();
