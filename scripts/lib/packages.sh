@@ -37,7 +37,8 @@ install_packages() {
     say "installing ${missing[*]}"
     [[ ${missing[*]} != *:i386* ]] || as_root dpkg --add-architecture i386
     as_root apt-get update -qq >&2 || say "some package lists could not be updated"
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -qq -y --no-install-recommends -o Dpkg::Use-Pty=0 "${missing[@]}" >&2
+    as_root env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -qq -y --no-install-recommends -o Dpkg::Use-Pty=0 "${missing[@]}" >&2
 }
 
 # install_for build|run PRESET
