@@ -44,6 +44,9 @@ ZT_API uint32_t ZT_CALL ZT_PLAYER_SetDrawWnd(PlayerHandle handle, WindowHandle w
  *
  * With a file that is ready, stepping or stopped, plays the file (a stopped one from its beginning) and ignores the
  * mode.
+ *
+ * @retval ERR_NULL_POINTER  a live H.264 stream, or a stopped file with H.264 video, is started with the watermark
+ *                           check on and a key that is not 8 characters long (see ZT_PLAYER_SetWatermarkKey())
  */
 ZT_API uint32_t ZT_CALL ZT_PLAYER_Play(PlayerHandle handle, uint32_t streamMode);
 
@@ -162,8 +165,10 @@ ZT_API uint32_t ZT_CALL ZT_PLAYER_StopTalk(PlayerHandle handle);
  *
  * Device recordings and raw chunk streams can be positioned only when their name ends in ".264", ".h264" or ".H264".
  *
- * @retval ERR_FILE_ACCESS  the file is missing, cannot be read or is not a regular file
- * @retval ERR_OPEN_FAILED  it begins as an ASF file, but its header is damaged or names no known codec
+ * @retval ERR_FILE_ACCESS   the file is missing, cannot be read or is not a regular file
+ * @retval ERR_OPEN_FAILED   it begins as an ASF file, but its header is damaged or names no known codec
+ * @retval ERR_NULL_POINTER  the file has H.264 video and the watermark check is on with a key that is not 8 characters
+ *                           long (see ZT_PLAYER_SetWatermarkKey())
  */
 ZT_API uint32_t ZT_CALL ZT_PLAYER_OpenFile(PlayerHandle handle, const char* path);
 
@@ -289,7 +294,13 @@ ZT_API uint32_t ZT_CALL ZT_PLAYER_GetEnhanceState(PlayerHandle handle, uint32_t*
 /**
  * Switches the watermark check on (1) or off from the next play on. Its result travels with each DecPicture.
  *
- * @param key  the recorder's key; copied; null counts as empty
+ * The key is not checked here but when an H.264 decoder is made with it: while the check is on, a key of other than
+ * 8 characters, an empty or null one included, makes ZT_PLAYER_Play() of a live H.264 stream and ZT_PLAYER_OpenFile()
+ * of a file with H.264 video fail with ERR_NULL_POINTER, and so ZT_PLAYER_Play() of such a file once it has stopped.
+ * With the check off the key is not used.
+ *
+ * @param key  the recorder's key of 8 characters; copied; null counts as empty
+ * @return 0, whatever the key
  */
 ZT_API uint32_t ZT_CALL ZT_PLAYER_SetWatermarkKey(PlayerHandle handle, uint32_t enable, const char* key);
 

@@ -175,6 +175,12 @@ TEST(Interface, AFailedStartLeavesThePlayerUsable)
     player.PlayAtTopSpeed();
     ASSERT_TRUE(player.WaitForEnd());
     EXPECT_GE(std::ranges::count(LoadFile(folder.Path("log")), '\n'), 100);
+
+    // The key is checked again when the stopped file is played once more.
+    ZT_PLAYER_SetWatermarkKey(player, 1, nullptr);
+    EXPECT_EQ(ZT_PLAYER_Play(player, 0), ERR_NULL_POINTER);
+    ZT_PLAYER_SetWatermarkKey(player, 0, nullptr);
+    EXPECT_EQ(ZT_PLAYER_Play(player, 0), 0u);
 }
 
 } // namespace
