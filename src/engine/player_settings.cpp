@@ -68,7 +68,8 @@ uint32_t CPlayer::GetMediaAttr(uint32_t type, void* record) const
     }
 }
 
-// A file can leave a record without a picture size behind; what is measured then takes its place.
+// A file can leave a record without a picture size behind; what is measured then takes its place. The type is the
+// record's as it is now, not as the last live stream had it: a file without pictures says so.
 void CPlayer::GetVideoAttr(VideoInfo* video) const
 {
     const VideoInfo stored = m_attributes.Records().video;
@@ -76,7 +77,11 @@ void CPlayer::GetVideoAttr(VideoInfo* video) const
     if (static_cast<int32_t>(stored.u32Height) > 0)
         *video = stored;
     else if (state == PLAY_STATE_STREAM || state == PLAY_STATE_FILE_READY || state == PLAY_STATE_FILE_PLAYING)
+    {
         m_live.GetLiveStats(video);
+        if (m_live.HasVideoRecord())
+            video->u32VideoType = stored.u32VideoType;
+    }
     else
         video->u32Height = video->u32Width = video->u32BitRate = video->u32FrameRate = 0;
 }

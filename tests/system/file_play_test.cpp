@@ -288,6 +288,29 @@ TEST_F(FilePlay, DescribesTheFileAndLeavesItsFormatBehind)
     EXPECT_EQ(std::tuple(video.u32Width, video.u32Height, video.u32FrameRate), std::tuple(176u, 144u, 25u));
 }
 
+// A file without pictures leaves no picture size, so the live measurements are given instead; the type stays the
+// file's, whatever the live stream before it carried. Before any live stream the caller's type is kept.
+TEST_F(FilePlay, AFileWithoutPicturesHasNoVideoTypeAfterALiveStream)
+{
+    constexpr uint32_t kCallersType = 0xC0FFEE;
+    const std::string soundOnly = PathOf("sound-only.asf");
+    player.Open(soundOnly);
+    VideoInfo video{.u32VideoType = kCallersType};
+    ASSERT_EQ(ZT_PLAYER_GetMediaAttr(player, MEDIA_ATTR_VIDEO, &video), 0u);
+    EXPECT_EQ(std::tuple(video.u32VideoType, video.u32Height), std::tuple(kCallersType, 0u));
+    ASSERT_EQ(ZT_PLAYER_CloseFile(player), 0u);
+
+    player.StartLive({VIDEO_TYPE_MJPEG, 144, 176, 200'000, 25});
+    player.Push(LoadFile(MediaPath("player/picture.jpg")));
+    ASSERT_TRUE(player.WaitForPictures(1));
+    ASSERT_EQ(ZT_PLAYER_Stop(player), 0u);
+
+    player.Open(soundOnly);
+    video.u32VideoType = kCallersType;
+    ASSERT_EQ(ZT_PLAYER_GetMediaAttr(player, MEDIA_ATTR_VIDEO, &video), 0u);
+    EXPECT_EQ(video.u32VideoType, uint32_t{VIDEO_TYPE_NONE});
+}
+
 TEST_F(FilePlay, ShowsTheLargestPictures)
 {
     player.Open(PathOf("huge.avi"));

@@ -61,7 +61,7 @@ CLivePlayController::~CLivePlayController()
 void CLivePlayController::SetVideoInfo(const VideoInfo& video)
 {
     m_video = video;
-    m_startedVideoType = video.u32VideoType;
+    m_hasVideoRecord = true;
     SetFrameRate(video.u32FrameRate);
 }
 
@@ -175,8 +175,6 @@ void CLivePlayController::Reset()
 
 void CLivePlayController::GetLiveStats(VideoInfo* stats) const
 {
-    if (const uint32_t type = m_startedVideoType)
-        stats->u32VideoType = type;
     stats->u32BitRate = m_statistics.GetBitRate();
     stats->u32FrameRate = m_statistics.GetFrameRate();
     m_components.renderer.GetLastSize(&stats->u32Width, &stats->u32Height);

@@ -48,8 +48,12 @@ public:
     /// Stops, and frees the ring and the input.
     void Reset();
 
-    /// The measured values. The type is written only when live play has ever been started.
+    /// The measured values: bit rate, frame rate and the size of the last picture drawn.
     void GetLiveStats(VideoInfo* stats) const;
+
+    /// True once a start has been given a video record. The measurements then go with the type of the player's own
+    /// record, which a file opened since may have changed.
+    bool HasVideoRecord() const { return m_hasVideoRecord; }
 
 private:
     uint32_t Prepare();
@@ -62,7 +66,7 @@ private:
 
     VideoInfo m_video{};
     AudioFormat m_audio{};
-    std::atomic<uint32_t> m_startedVideoType = 0;
+    std::atomic<bool> m_hasVideoRecord = false;
     uint32_t m_nominalInterval = 40; ///< Milliseconds per frame.
 
     CPacketRing m_ring;
