@@ -1,6 +1,7 @@
 #include "record/jpeg_snapshot.h"
 
 #include <algorithm>
+#include <array>
 
 #include "record/jpeg_block_coder.h"
 #include "ztplayer/result.h"
@@ -39,12 +40,47 @@ struct Quantisers
     JpegQuantiser chroma;
 };
 
+/// What each 8-bit sample value becomes in the file.
+using SampleMap = std::array<uint8_t, 256>;
+
+/// A component's range in ITU-R BT.601 video levels, which the pictures, the display and the BMP use: `steps` levels
+/// from the lowest to the highest, with `zero` as black for luma and as no colour for chroma. JFIF (ITU-T T.871) takes
+/// its samples at full scale, so each component is stretched over 0 to 255, `zero` going to `fullZero`.
+struct VideoRange
+{
+    int32_t zero;
+    int32_t fullZero;
+    int32_t steps;
+};
+
+constexpr VideoRange kVideoLuma{16, 0, 235 - 16};
+constexpr VideoRange kVideoChroma{128, 128, 240 - 16};
+
+constexpr SampleMap MapToFullScale(const VideoRange& range)
+{
+    constexpr int32_t kFullSteps = UINT8_MAX;
+    SampleMap map{};
+    for (int32_t sample = 0; sample <= UINT8_MAX; ++sample)
+    {
+        // Rounded half away from zero, so that chroma stays symmetric about no colour. Beyond the range it clips.
+        const int32_t offset = (sample - range.zero) * kFullSteps;
+        const int32_t magnitude = (2 * (offset < 0 ? -offset : offset) + range.steps) / (2 * range.steps);
+        const int32_t value = range.fullZero + (offset < 0 ? -magnitude : magnitude);
+        map[sample] = static_cast<uint8_t>(std::clamp(value, 0, kFullSteps));
+    }
+    return map;
+}
+
+constexpr SampleMap kFullScaleLuma = MapToFullScale(kVideoLuma);
+constexpr SampleMap kFullScaleChroma = MapToFullScale(kVideoChroma);
+
 struct Plane
 {
     const uint8_t* samples;
     size_t stride;
     uint32_t width;
     uint32_t height;
+    const SampleMap& fullScale;
 };
 
 void WriteMarker(CByteWriter& output, JpegMarker marker)
@@ -128,12 +164,12 @@ JpegEncBlock LoadBlock(const Plane& plane, uint32_t x, uint32_t y)
         if (x + kBlockSide <= plane.width)
         {
             for (size_t column = 0; column < kBlockSide; ++column)
-                values[column] = samples[x + column] - kJpegLevelShift;
+                values[column] = plane.fullScale[samples[x + column]] - kJpegLevelShift;
         }
         else
         {
             for (uint32_t column = 0; column < kBlockSide; ++column)
-                values[column] = samples[std::min(x + column, plane.width - 1)] - kJpegLevelShift;
+                values[column] = plane.fullScale[samples[std::min(x + column, plane.width - 1)]] - kJpegLevelShift;
         }
     }
     return block;
@@ -141,9 +177,10 @@ JpegEncBlock LoadBlock(const Plane& plane, uint32_t x, uint32_t y)
 
 void JPGE_EncodeScan(CByteWriter& output, const SnapPicture& picture, const Quantisers& quantisers)
 {
-    const Plane lumaPlane{picture.pu8Y, picture.u32StrideY, picture.u32Width, picture.u32Height};
-    const Plane cbPlane{picture.pu8U, picture.u32StrideUV, (picture.u32Width + 1) / 2, (picture.u32Height + 1) / 2};
-    const Plane crPlane{picture.pu8V, cbPlane.stride, cbPlane.width, cbPlane.height};
+    const Plane lumaPlane{picture.pu8Y, picture.u32StrideY, picture.u32Width, picture.u32Height, kFullScaleLuma};
+    const Plane cbPlane{picture.pu8U, picture.u32StrideUV, (picture.u32Width + 1) / 2, (picture.u32Height + 1) / 2,
+                        kFullScaleChroma};
+    const Plane crPlane{picture.pu8V, cbPlane.stride, cbPlane.width, cbPlane.height, kFullScaleChroma};
     JpegComponentCoder luma{quantisers.luma, kLumaDcCodes, kLumaAcCodes};
     JpegComponentCoder cb{quantisers.chroma, kChromaDcCodes, kChromaAcCodes};
     JpegComponentCoder cr = cb;

@@ -7,8 +7,9 @@
 namespace zt
 {
 
-/// Writes a picture as a JFIF file: baseline JPEG (ITU-T T.81) in 4:2:0. It takes no memory and keeps nothing between
-/// calls, so any thread may use it.
+/// Writes a picture as a JFIF file: baseline JPEG (ITU-T T.81) in 4:2:0. The picture's samples in video range become
+/// the file's at full scale, so that readers show the colours that the display and the BMP show. It takes no memory and
+/// keeps nothing between calls, so any thread may use it.
 class CJpegSnapshot
 {
 public:

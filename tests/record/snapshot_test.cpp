@@ -14,7 +14,8 @@ namespace
 {
 
 constexpr uint8_t kUntouched = 0xEE;
-constexpr Yuv kGrey{128, 128, 128};
+/// The grey that a JFIF file holds as 128, so that every coefficient of its blocks is 0.
+constexpr Yuv kGrey{126, 128, 128};
 
 Bytes EncodeBmp(TestPicture& picture, int32_t expectedSize)
 {
