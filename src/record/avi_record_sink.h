@@ -1,6 +1,8 @@
 #pragma once
 
+#include <span>
 #include <string>
+#include <vector>
 
 #include "base/handle.h"
 #include "record/avi_writer.h"
@@ -10,6 +12,10 @@ namespace zt
 {
 
 /// Records into an AVI file, which keeps no times: its frames play at the format's rate. Begin() creates the file.
+///
+/// So each chunk of H.264 holds one picture: a unit without a slice, such as an access unit delimiter alone, waits
+/// and goes into the chunk of the picture after it. Only such a unit is not yet with the system when Write() returns;
+/// pictures never wait, and an announcement that no picture follows is left out of the file.
 class CAviRecordSink final : public IRecordSink
 {
 public:
@@ -24,11 +30,16 @@ public:
     uint32_t End() override;
 
 private:
+    uint32_t Hold(std::span<const uint8_t> unit, uint64_t timeMs);
+    uint32_t WriteChunk(uint32_t stream, uint64_t timeMs, std::span<const uint8_t> lead,
+                        std::span<const uint8_t> payload, uint32_t keyFlag);
+
     IFileSystem& m_files;
     std::string m_path;
     ContainerVideoInfo m_video;
     ContainerAudioInfo m_audio;
     Handle<AviWriterContext, AVIW_Close> m_writer;
+    std::vector<uint8_t> m_held; ///< What has come of the next picture's H.264 units before its first slice.
 };
 
 } // namespace zt

@@ -55,19 +55,21 @@ bool StoreHeader(IFile& output, const avi::FileSummary& summary)
 }
 
 /// Whether the file, with this chunk and the index, stays within what the 32-bit sizes of RIFF can say.
-bool HasRoomFor(const AviWriterContext& writer, uint32_t size)
+bool HasRoomFor(const AviWriterContext& writer, uint64_t size)
 {
+    if (size >> ChunkNote::kSizeBits != 0)
+        return false;
+    const uint64_t chunkBytes = avi::kChunkHeaderBytes + avi::PaddedSize(static_cast<uint32_t>(size));
     const uint64_t indexBytes = avi::kChunkHeaderBytes + (uint64_t{writer.index.size()} + 1) * sizeof(avi::IndexEntry);
-    return size >> ChunkNote::kSizeBits == 0 &&
-           writer.MoviEnd() + avi::kChunkHeaderBytes + avi::PaddedSize(size) + indexBytes <= kMaxFileBytes;
+    return writer.MoviEnd() + chunkBytes + indexBytes <= kMaxFileBytes;
 }
 
-/// Copying a chunk together costs less than three calls of the system, unless it is very large.
-bool AppendChunk(AviWriterContext& writer, ChunkNote note, std::span<const uint8_t> payload)
+/// Copying a chunk together costs less than a call of the system for each part, unless it is very large.
+bool AppendChunk(AviWriterContext& writer, ChunkNote note, std::span<const uint8_t> lead,
+                 std::span<const uint8_t> payload)
 {
     constexpr uint8_t kPad[] = {0};
-    const std::span<const uint8_t> pad(kPad, payload.size() % 2);
-    const uint64_t start = writer.MoviEnd();
+    const std::span<const uint8_t> pad(kPad, note.size % 2);
     IFile& output = *writer.output;
 
     CByteWriter chunk(writer.gather);
@@ -75,12 +77,20 @@ bool AppendChunk(AviWriterContext& writer, ChunkNote note, std::span<const uint8
     chunk.U32(note.size);
     if (note.BytesInFile() > kGatherBytes)
     {
-        return output.WriteAt(start, chunk.Written()) && output.WriteAt(start + chunk.Size(), payload) &&
-               output.WriteAt(start + chunk.Size() + payload.size(), pad);
+        const std::span<const uint8_t> parts[] = {chunk.Written(), lead, payload, pad};
+        uint64_t at = writer.MoviEnd();
+        for (const std::span<const uint8_t> part : parts)
+        {
+            if (!output.WriteAt(at, part))
+                return false;
+            at += part.size();
+        }
+        return true;
     }
+    chunk.Bytes(lead);
     chunk.Bytes(payload);
     chunk.Bytes(pad);
-    return output.WriteAt(start, chunk.Written());
+    return output.WriteAt(writer.MoviEnd(), chunk.Written());
 }
 
 /// Whether the header is due after this chunk, which the summary already counts.
@@ -92,14 +102,14 @@ bool IsHeaderDue(const avi::FileSummary& summary, ChunkNote note)
 }
 
 /// Adds the chunk to the file and to the context, or to neither.
-bool AddChunk(AviWriterContext& writer, ChunkNote note, std::span<const uint8_t> payload)
+bool AddChunk(AviWriterContext& writer, ChunkNote note, std::span<const uint8_t> lead, std::span<const uint8_t> payload)
 {
     avi::FileSummary grown = writer.summary;
     ++(note.isVideo ? grown.videoFrames : grown.audioChunks);
     grown.moviBytes += note.BytesInFile();
 
     writer.index.push_back(note);
-    if (AppendChunk(writer, note, payload) && (!IsHeaderDue(grown, note) || StoreHeader(*writer.output, grown)))
+    if (AppendChunk(writer, note, lead, payload) && (!IsHeaderDue(grown, note) || StoreHeader(*writer.output, grown)))
     {
         writer.summary = grown;
         return true;
@@ -157,7 +167,7 @@ AviWriterContext* AVIW_Create(const char* path, const ContainerVideoInfo* video,
     }
 }
 
-int32_t AVIW_WriteFrame(AviWriterContext* context, const ChunkFrame* frame)
+int32_t AVIW_WriteFrame(AviWriterContext* context, const ChunkFrame* frame, std::span<const uint8_t> lead)
 {
     if (!context || !frame || !frame->pu8Data)
         return -1;
@@ -165,12 +175,13 @@ int32_t AVIW_WriteFrame(AviWriterContext* context, const ChunkFrame* frame)
     const bool isAudio = frame->u32Stream == kAviWriterAudioStream && context->summary.audio;
     if (!isVideo && !isAudio)
         return 0;
-    if (!HasRoomFor(*context, frame->u32Length))
+    const uint64_t size = uint64_t{lead.size()} + frame->u32Length;
+    if (!HasRoomFor(*context, size))
         return -1;
     try
     {
-        const ChunkNote note{frame->u32Length, isVideo, isAudio || frame->u32KeyFlag == 1};
-        return AddChunk(*context, note, {frame->pu8Data, frame->u32Length}) ? 0 : -1;
+        const ChunkNote note{static_cast<uint32_t>(size), isVideo, isAudio || frame->u32KeyFlag == 1};
+        return AddChunk(*context, note, lead, {frame->pu8Data, frame->u32Length}) ? 0 : -1;
     }
     catch (const std::bad_alloc&)
     {

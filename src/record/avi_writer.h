@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "base/container_info.h"
 #include "platform/file.h"
@@ -23,9 +24,10 @@ constexpr uint32_t kAviWriterAudioStream = 2;
 AviWriterContext* AVIW_Create(const char* path, const ContainerVideoInfo* video, const ContainerAudioInfo* audio,
                               IFileSystem& files = SystemFiles());
 
-/// Appends the frame, or ignores one of a stream that was not described, and gives 0.
+/// Appends the frame, or ignores one of a stream that was not described, and gives 0. The lead bytes come before the
+/// frame's payload in the same chunk, which takes the frame's key flag.
 /// Gives -1, with the file as it was, when the disk does not take the frame or the finished file would reach 4 GiB.
-int32_t AVIW_WriteFrame(AviWriterContext* context, const ChunkFrame* frame);
+int32_t AVIW_WriteFrame(AviWriterContext* context, const ChunkFrame* frame, std::span<const uint8_t> lead = {});
 
 /// Brings the header up to date; the final one has the index appended as well. 0, or -1 when a write failed.
 int32_t AVIW_WriteHeader(AviWriterContext* context, bool isFinal);

@@ -1,3 +1,6 @@
+#include <map>
+#include <ranges>
+
 #include "base/bytes.h"
 #include "record/sinks.h"
 #include "support/hollow_files.h"
@@ -15,6 +18,18 @@ Words WordsAt(const Bytes& file, size_t offset, size_t count)
     CByteReader reader(std::span{file}.subspan(offset));
     std::ranges::generate(words, [&] { return reader.U32(); });
     return words;
+}
+
+/// Whether each entry of the index of a closed file marks a key frame.
+std::vector<bool> IndexedKeys(const Bytes& file)
+{
+    constexpr size_t kMoviListSizeAt = 504;
+    constexpr size_t kEntryBytes = 16;
+    const size_t index = kMoviListSizeAt + 4 + WordsAt(file, kMoviListSizeAt, 1)[0];
+    std::vector<bool> keys(WordsAt(file, index + 4, 1)[0] / kEntryBytes);
+    for (size_t entry = 0; entry < keys.size(); ++entry)
+        keys[entry] = WordsAt(file, index + 8 + entry * kEntryBytes + 4, 1)[0] == 0x10;
+    return keys;
 }
 
 TEST(AviSink, RecordingWithoutFramesIsAnEmptyFile)
@@ -64,6 +79,97 @@ TEST(AviSink, ClosedFileHasItsFixedLayout)
         FourCc("00dc"), 4, 0x04030201, FourCc("01wb"), 4, 0x04030201,
         FourCc("idx1"), 48, FourCc("00dc"), 0x10, 4, 5, FourCc("00dc"), 0, 18, 4, FourCc("01wb"), 0x10, 30, 4}));
     // clang-format on
+}
+
+/// H.264 units by letters: D delimiter, S SEI, Q parameter sets, I IDR picture, P P picture, L a long SEI, X bytes
+/// that are not NAL units (such as the later piece of an overlong picture).
+Bytes UnitOf(std::string_view letters)
+{
+    Bytes longSei = {0, 0, 1, 0x06, 0x05};
+    longSei.resize(70'000, 0x80);
+    const std::map<char, Bytes> parts = {
+        {'D', {0, 0, 0, 1, 0x09, 0x10}},
+        {'S', {0, 0, 1, 0x06, 0x05, 0x01, 0x00, 0x80}},
+        {'Q', {0, 0, 0, 1, 0x67, 0x42, 0x00, 0x0D, 0x96, 0, 0, 1, 0x68, 0xCE, 0x38, 0x80}},
+        {'I', {0, 0, 1, 0x65, 0x88, 0x84, 0x21}},
+        {'P', {0, 0, 0, 1, 0x41, 0x9A, 0x02, 0x04}},
+        {'L', longSei},
+        {'X', {0x55, 0x55, 0x55, 0x55}},
+    };
+    Bytes unit;
+    for (const char letter : letters)
+        unit.insert(unit.end(), parts.at(letter).begin(), parts.at(letter).end());
+    return unit;
+}
+
+/// The units, one for each word; those with an IDR picture are key frames.
+CodedFrames UnitsOf(std::string_view words)
+{
+    CodedFrames units;
+    for (const auto word : std::views::split(words, ' '))
+    {
+        const std::string_view letters(word.begin(), word.end());
+        units.push_back({UnitOf(letters), letters.find('I') != std::string_view::npos});
+    }
+    return units;
+}
+
+TEST(AviSink, PutsAnH264UnitWithoutASliceIntoTheChunkOfTheNextPicture)
+{
+    const struct
+    {
+        const char* name;
+        std::string_view written;
+        std::string_view chunks;
+        uint32_t videoType = VIDEO_TYPE_H264;
+    } cases[] = {
+        {"delimiters", "D QI D P", "DQI DP"},
+        {"a delimiter with SEI", "DS P", "DSP"},
+        {"parameter sets", "Q P", "QP"},
+        {"units that wait together", "D S Q I", "DSQI"},
+        {"one that no picture follows is left out", "P D", "P"},
+        {"bytes that are not NAL units", "D X P", "DX P"},
+        {"a delimiter in the unit of its picture", "DP I", "DP I"},
+        {"units too long to wait", "D L P", "DL P"},
+        {"Motion-JPEG", "D P", "D P", VIDEO_TYPE_MJPEG},
+    };
+    for (const auto& [name, written, chunks, videoType] : cases)
+    {
+        CMemoryFiles files;
+        const auto sink = BeginRecording<CAviRecordSink>(files, "a.avi", {videoType, 288, 352, 2'000'000, 25});
+        const CodedFrames units = UnitsOf(written);
+        EXPECT_EQ(WriteFrames(*sink, units), units.size()) << name;
+        EXPECT_EQ(sink->End(), 0u) << name;
+
+        const CodedFrames expected = UnitsOf(chunks);
+        EXPECT_EQ(CPlayback("a.avi", files).ReadToEnd().payloads, PayloadsOf(expected)) << name;
+        std::vector<bool> keys;
+        std::ranges::transform(expected, std::back_inserter(keys), &CodedFrame::isKey);
+        EXPECT_EQ(IndexedKeys(files.contents["a.avi"]), keys) << name;
+    }
+}
+
+TEST(AviSink, WritesAStreamWithoutDelimitersFrameForFrame)
+{
+    const CodedFrames frames = LoadClip("clip.h264");
+    CMemoryFiles files;
+    const auto sink = BeginRecording<CAviRecordSink>(files, "sink.avi");
+    ASSERT_EQ(WriteFrames(*sink, frames), frames.size());
+    ASSERT_EQ(sink->End(), 0u);
+
+    const ContainerVideoInfo video = ToContainerInfo(kCifVideo);
+    const ContainerAudioInfo noAudio;
+    AviWriterContext* const writer = AVIW_Create("writer.avi", &video, &noAudio, files);
+    for (const CodedFrame& frame : frames)
+    {
+        const ChunkFrame chunk{.pu8Data = frame.bytes.data(),
+                               .u32Length = frame.Size(),
+                               .u32Stream = kAviWriterVideoStream,
+                               .u32KeyFlag = frame.isKey};
+        ASSERT_EQ(AVIW_WriteFrame(writer, &chunk), 0);
+    }
+    ASSERT_EQ(AVIW_Close(writer), 0);
+    EXPECT_TRUE(files.contents["sink.avi"] == files.contents["writer.avi"]);
 }
 
 TEST(AviSink, FileWithoutRoomForItsIndexSaysSo)

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <sstream>
 
+#include "input/h264_frame_parser.h"
 #include "record/sinks.h"
 
 namespace zt::test
@@ -24,10 +25,10 @@ std::string PicturesOf(const std::string& input)
 }
 
 /// The checksums of the source clip's pictures from the first on, a line each.
-std::string SourcePictures(const std::string& codec, size_t first, size_t count)
+std::string SourcePictures(const std::string& clip, size_t first, size_t count)
 {
     constexpr size_t kLineBytes = 33;
-    const Bytes lines = LoadFile(MediaPath("record/clip." + codec + ".md5"));
+    const Bytes lines = LoadFile(MediaPath("record/" + clip + ".md5"));
     return std::string(lines.begin(), lines.end()).substr(first * kLineBytes, count * kLineBytes);
 }
 
@@ -52,7 +53,7 @@ protected:
 
     static std::string SourcePictures(size_t first, size_t count)
     {
-        return test::SourcePictures(GetParam().codec, first, count);
+        return test::SourcePictures("clip." + GetParam().codec, first, count);
     }
 
     const CTempDir m_folder;
@@ -114,7 +115,86 @@ TEST(AsfDeclaringALaw, GivesFfmpegItsPicturesWithOnlyTheVideoMapped)
         if (!complaint)
             pictures += line + "\n";
     }
-    EXPECT_EQ(pictures, SourcePictures("h264", 0, 75));
+    EXPECT_EQ(pictures, SourcePictures("clip.h264", 0, 75));
+}
+
+/// A "K" for each key frame of the list, a "_" for each other frame.
+std::string KeyPattern(std::span<const CodedFrame> frames)
+{
+    std::string pattern;
+    for (const CodedFrame& frame : frames)
+        pattern += frame.isKey ? 'K' : '_';
+    return pattern;
+}
+
+/// The same, of the video packets of a file as ffprobe reads them.
+std::string KeyPatternOf(const std::string& path)
+{
+    return TextOf("ffprobe -v error -select_streams v -show_entries packet=flags -of csv=p=0 " + path +
+                  " | cut -c1 | tr -d '\\n'");
+}
+
+/// Many cameras put an access unit delimiter before each picture, and the live input hands it on by itself.
+class DelimitedStream : public testing::Test
+{
+protected:
+    static constexpr size_t kPictures = 250;
+
+    /// The units of the stream as the live input cuts them, up to the given picture. A last delimiter completes the
+    /// last picture, as the next picture of a camera would.
+    static CodedFrames CutUpTo(size_t pictures)
+    {
+        const CodedFrames source = LoadClip("delimited.h264");
+        Bytes stream;
+        for (const CodedFrame& picture : std::span(source).first(pictures))
+            stream.insert(stream.end(), picture.bytes.begin(), picture.bytes.end());
+        stream.insert(stream.end(), {0, 0, 0, 1, 0x09, 0x10});
+
+        CH264FrameParser parser;
+        EXPECT_EQ(parser.Init(kCifVideo.u32Width), 0u);
+        CodedFrames units;
+        std::span<const uint8_t> rest = stream;
+        while (const std::optional<ParsedUnit> unit = parser.Parse(rest))
+        {
+            if (!unit->frame.empty())
+                units.push_back({Bytes(unit->frame.begin(), unit->frame.end()), unit->key});
+            rest = rest.subspan(unit->advance);
+        }
+        EXPECT_EQ(units.size(), 2 * pictures) << "a delimiter, then a picture";
+        return units;
+    }
+
+    std::unique_ptr<IRecordSink> Begin() const { return BeginRecording<CAviRecordSink>(SystemFiles(), m_path); }
+
+    const CTempDir m_folder;
+    const std::string m_path = m_folder.Path("recording");
+};
+
+TEST_F(DelimitedStream, RecordsAsAnAviOfOneChunkForEachPictureAtItsPace)
+{
+    const CodedFrames units = CutUpTo(kPictures);
+    const auto sink = Begin();
+    ASSERT_EQ(WriteFrames(*sink, units), units.size());
+    ASSERT_EQ(sink->End(), 0u);
+
+    EXPECT_EQ(TextOf("ffprobe -v error -show_entries format=duration -of csv=p=0 " + m_path), "10.000000\n");
+    EXPECT_EQ(KeyPatternOf(m_path), KeyPattern(LoadClip("delimited.h264"))) << "a picture a chunk, keys at IDR";
+    EXPECT_EQ(PicturesOf(" -i " + m_path), SourcePictures("delimited.h264", 0, kPictures));
+}
+
+TEST_F(DelimitedStream, KilledRecordingLosesNoPicture)
+{
+    constexpr size_t kWritten = 60;
+    const auto recordAndDie = [&] {
+        const CodedFrames units = CutUpTo(kWritten + 1);
+        const auto sink = Begin();
+        // The next picture's delimiter is waiting when the process dies.
+        WriteFrames(*sink, std::span(units).first(2 * kWritten + 1));
+        std::raise(SIGKILL);
+    };
+    EXPECT_EXIT(recordAndDie(), testing::KilledBySignal(SIGKILL), "");
+
+    EXPECT_EQ(PicturesOf(" -i " + m_path), SourcePictures("delimited.h264", 0, kWritten));
 }
 
 INSTANTIATE_TEST_SUITE_P(
