@@ -61,10 +61,15 @@ uint32_t CContainerSource::GetVideoInfo(VideoInfo& video)
 
 uint32_t CContainerSource::GetAudioFormat(AudioFormat& audio)
 {
-    const uint32_t callersWord = audio.u32Reserved2;
-    audio = ToAudioFormat(m_description.audio);
-    audio.u32Reserved2 = callersWord;
+    CopyAudio(m_description.audio, audio);
     return 0;
+}
+
+void CContainerSource::CopyAudio(const ContainerAudioInfo& from, AudioFormat& to)
+{
+    const uint32_t callersWord = to.u32Reserved2;
+    to = ToAudioFormat(from);
+    to.u32Reserved2 = callersWord;
 }
 
 uint32_t CContainerSource::Rewind()

@@ -36,6 +36,9 @@ protected:
     virtual std::optional<Description> OpenReader(const char* path, IFileSystem& files) = 0;
     virtual ChunkResult ReadChunk(ChunkFrame& chunk) = 0;
 
+    /// Into the player's record, whose last word is the caller's.
+    static void CopyAudio(const ContainerAudioInfo& from, AudioFormat& to);
+
 private:
     IFileSystem& m_files;
     std::string m_path;

@@ -17,6 +17,13 @@ constexpr int32_t kMaxPlayedSampleRate = 16'000;
 /// A frame counts as having reached a seek target in whole tenths of a second.
 constexpr uint64_t kSkipGranularity = kTicksPerSecond / 10;
 
+// The player plays no audio of higher rates.
+void LimitSampleRate(AudioFormat& audio)
+{
+    if (static_cast<int32_t>(audio.u32SampleRate) > kMaxPlayedSampleRate)
+        audio.u32AudioType = AUDIO_TYPE_NONE;
+}
+
 template <typename Source>
 uint32_t OpenAs(const char* path, IFileSystem& files, std::unique_ptr<IFileSource>& opened)
 {
@@ -63,8 +70,7 @@ uint32_t CFileReader::Open(const char* path, PlayBackAttr playBack)
     m_source->GetFileAttr(*m_fileAttr, playBack);
     m_source->GetVideoInfo(*m_video);
     m_source->GetAudioFormat(*m_audio);
-    if (static_cast<int32_t>(m_audio->u32SampleRate) > kMaxPlayedSampleRate)
-        m_audio->u32AudioType = AUDIO_TYPE_NONE;
+    LimitSampleRate(*m_audio);
     return 0;
 }
 
@@ -115,11 +121,27 @@ uint32_t CFileReader::ReadFrame(CFrameDesc* frame)
     return 0;
 }
 
-uint32_t CFileReader::KindOf(uint32_t stream) const
+uint32_t CFileReader::KindOf(uint32_t stream)
 {
     if (stream == m_fileAttr->u32VideoStream)
         return STREAM_KIND_VIDEO;
+    if (m_fileAttr->u32AudioStream == kNoStream)
+        LearnAudioStream();
     return stream == m_fileAttr->u32AudioStream ? STREAM_KIND_AUDIO : STREAM_KIND_OTHER;
+}
+
+// A recording that is still being written may begin its sound after it was opened. It is then described as it would
+// have been had it been opened a moment later.
+void CFileReader::LearnAudioStream()
+{
+    AudioFormat audio = *m_audio;
+    const uint32_t stream = m_source->GetAudioStream(audio);
+    if (stream == kNoStream)
+        return;
+    m_fileAttr->u32AudioStream = stream;
+    ++m_fileAttr->u32StreamCount;
+    LimitSampleRate(audio);
+    *m_audio = audio;
 }
 
 void CFileReader::HideBeforeTarget(FrameInfo& frame)

@@ -35,7 +35,8 @@ public:
     ///
     /// A file that is of no other kind opens as a raw chunk stream, which leaves the VideoInfo as it was. A missing
     /// file gives ERR_FILE_ACCESS. Audio above 16 kHz is reported as AUDIO_TYPE_NONE. A device recording without
-    /// audio still reports an audio type; HasAudioStream() tells.
+    /// audio still reports an audio type; HasAudioStream() tells. One that is still being written may gain its audio
+    /// later: the read of its first audio frame then completes the FileAttr and the AudioFormat.
     uint32_t Open(const char* path, PlayBackAttr playBack);
     uint32_t Close();
 
@@ -82,7 +83,8 @@ private:
     void DropSource();
     uint32_t CheckSeekable() const;
     uint32_t ReadUntil(FrameTest wanted, CFrameDesc* frame);
-    uint32_t KindOf(uint32_t stream) const;
+    uint32_t KindOf(uint32_t stream);
+    void LearnAudioStream();
     void HideBeforeTarget(FrameInfo& frame);
 
     IFileSystem& m_files;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/container_info.h"
 #include "base/frame_desc.h"
 #include "ztplayer/result.h"
 #include "ztplayer/types.h"
@@ -34,6 +35,10 @@ public:
     virtual uint32_t IsSeekable(uint32_t& seekable) = 0;
     virtual uint32_t GetVideoInfo(VideoInfo& video) = 0;
     virtual uint32_t GetAudioFormat(AudioFormat& audio) = 0;
+
+    /// The number of the audio stream as the file tells it now, with its record. A recording that is still being
+    /// written may gain one after it was opened; the kinds that cannot give kNoStream and leave the record alone.
+    virtual uint32_t GetAudioStream(AudioFormat& /*audio*/) { return kNoStream; }
     virtual uint32_t Rewind() = 0;
 
     virtual uint32_t GetFileSize(uint64_t& size)

@@ -40,6 +40,11 @@ bool IsKnownAudio(uint32_t codec)
     return codec >= 1 && codec <= std::size(kAudioCodes);
 }
 
+AviAudioCode AudioCodeOf(uint32_t codec)
+{
+    return kAudioCodes[codec - 1];
+}
+
 bool IsKnown(const ChunkStream::Id& id)
 {
     return id.video || IsKnownAudio(id.audioCodec);
@@ -87,7 +92,7 @@ Survey SurveyChunks(CReadOnlyFileStream& file, uint64_t offset)
             if (id->video)
                 survey.hasVideo = true;
             else
-                survey.audioCode = kAudioCodes[id->audioCodec - 1];
+                survey.audioCode = AudioCodeOf(id->audioCodec);
         }
 
         const std::optional<ChunkStream::Header> header = ChunkStream::ReadHeader(head);
@@ -114,6 +119,18 @@ void Describe(RecFileReader& reader, const char* path, const RecFileHeader& head
     reader.video = header.astVideo[survey.channel];
     reader.audio = header.stAudio;
     reader.audio.eCode = survey.audioCode.value_or(AVI_AUDIO_G711U);
+}
+
+// A recording that is still being written may have had no sound yet when it was opened. Its first audio chunk tells
+// what the survey would have told of it then; the picture is described already.
+void NoteAudio(RecFileReader& reader, uint32_t codec)
+{
+    ContainerFileInfo& info = reader.fileInfo;
+    if (info.u32AudioStream != kNoStream)
+        return;
+    info.u32AudioStream = kAudioStream;
+    ++info.u32StreamCount;
+    reader.audio.eCode = AudioCodeOf(codec);
 }
 
 int64_t VideoTime(RecFileReader& reader, uint64_t timeStamp)
@@ -171,6 +188,8 @@ ChunkResult RECF_ReadChunk(RecFileReader& reader, ChunkFrame& frame)
 
     reader.next += ChunkBytes(*header);
     const bool video = header->id.video;
+    if (!video)
+        NoteAudio(reader, header->id.audioCodec);
     frame = {.s64Time = video ? VideoTime(reader, header->timeStamp) : 0,
              .pu8Data = payload.data(),
              .u32Length = header->payloadBytes,

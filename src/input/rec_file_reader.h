@@ -26,7 +26,8 @@ const ContainerVideoInfo& RECF_GetVideoInfo(const RecFileReader& reader);
 const ContainerAudioInfo& RECF_GetAudioInfo(const RecFileReader& reader);
 
 /// The data end at the first bytes that are no chunk, and at a chunk that is cut off, which is tried again by the next
-/// read. A payload above 1 MiB is a failure.
+/// read. A payload above 1 MiB is a failure. In a recording that had no audio when it was opened, the first audio chunk
+/// adds its stream to the file's and the audio's records.
 ChunkResult RECF_ReadChunk(RecFileReader& reader, ChunkFrame& frame);
 
 /// Goes to the first key frame from a little before the position on, and writes back where that lies.

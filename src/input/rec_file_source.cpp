@@ -31,6 +31,14 @@ ChunkResult CRecFileSource::ReadChunk(ChunkFrame& chunk)
     return m_reader ? RECF_ReadChunk(*m_reader, chunk) : CHUNK_FAILED;
 }
 
+uint32_t CRecFileSource::GetAudioStream(AudioFormat& audio)
+{
+    const uint32_t stream = m_reader ? RECF_GetFileInfo(*m_reader).u32AudioStream : kNoStream;
+    if (stream != kNoStream)
+        CopyAudio(RECF_GetAudioInfo(*m_reader), audio);
+    return stream;
+}
+
 uint32_t CRecFileSource::SeekPosition(uint64_t& position)
 {
     return m_reader && RECF_SeekPosition(*m_reader, position) ? 0 : ERR_UNSPECIFIED;

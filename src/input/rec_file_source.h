@@ -14,6 +14,7 @@ public:
 
     uint32_t Close() override;
     uint32_t GetFileAttr(FileAttr& attr, const PlayBackAttr& playBack) override;
+    uint32_t GetAudioStream(AudioFormat& audio) override;
     uint32_t SeekPosition(uint64_t& position) override;
     uint32_t GetFileSize(uint64_t& size) override;
     uint32_t GetPosition(uint64_t& position) override;

@@ -4,6 +4,7 @@
 #include "engine/player.h"
 
 #include <atomic>
+#include <fstream>
 #include <functional>
 #include <numeric>
 #include <thread>
@@ -135,6 +136,48 @@ TEST_F(Player, ARecordersShortVoiceFramesAreHeard)
 
     ASSERT_EQ(player.OpenFile(folder.Path("tone.264").c_str()), 0u);
     ASSERT_EQ(player.Play(0), 0u);
+    ASSERT_TRUE(ListenToTheEnd());
+    EXPECT_TRUE(Heard() == LoadFile(MediaPath("player/tone.pcm")));
+    player.CloseFile();
+}
+
+// The recorder is still writing when play begins, and the sound comes only after a second of pictures.
+TEST_F(Player, SoundThatBeginsAfterAGrowingRecordingWasOpenedIsHeard)
+{
+    const std::vector<Bytes> pictures = SplitAccessUnits(LoadFile(MediaPath("player/clip.264")));
+    const Bytes tone = LoadFile(MediaPath("player/tone.alaw"));
+    CChunkWriter writer(RecordingHeader{.sizeCode = 3});
+    size_t silentBytes = 0;
+    for (size_t picture = 0, start = 0; picture < 100; ++picture)
+    {
+        writer.Video(pictures[picture], picture % 25 == 0, 5'000'000 + picture * 40'000);
+        if (picture == 24)
+            silentBytes = writer.bytes.size();
+        for (size_t frames = 0; picture >= 25 && frames < 2 && start < tone.size(); ++frames, start += 160)
+        {
+            Bytes frame{0, 1, 80, 0};
+            std::copy_n(&tone[start], 160, std::back_inserter(frame));
+            writer.Audio(frame);
+        }
+    }
+    const CTempDir folder;
+    const std::string path = folder.Path("growing.264");
+    SaveFile(path, std::span(writer.bytes).first(silentBytes));
+
+    CEvent shown;
+    graphics.onShow = [&] {
+        if (graphics.shown[0] >= 19 + 2 * 20)
+            shown.Set();
+    };
+    player.SetDrawWnd(&graphics);
+    ASSERT_EQ(player.SetPlayBackAttr({static_cast<uint32_t>(writer.bytes.size()), 0, 1}), 0u);
+    ASSERT_EQ(player.OpenFile(path.c_str()), 0u);
+    ASSERT_EQ(player.Play(0), 0u);
+    ASSERT_TRUE(shown.WaitFor(30s));
+
+    std::ofstream(path, std::ios::binary | std::ios::app)
+        .write(reinterpret_cast<const char*>(&writer.bytes[silentBytes]),
+               static_cast<std::streamsize>(writer.bytes.size() - silentBytes));
     ASSERT_TRUE(ListenToTheEnd());
     EXPECT_TRUE(Heard() == LoadFile(MediaPath("player/tone.pcm")));
     player.CloseFile();

@@ -89,6 +89,37 @@ TEST_F(Recording, WithoutAudioHasAnAudioTypeButNoStream)
     EXPECT_EQ(video.u32Width, 0u);
 }
 
+// The recorder was still writing when the file was opened, and its sound began only later.
+TEST_F(Recording, SoundThatBeginsAfterTheOpenIsAudio)
+{
+    const struct
+    {
+        uint32_t sampleRate;
+        uint32_t audioType;
+    } cases[] = {{8000, AUDIO_TYPE_G726}, {22'050, AUDIO_TYPE_NONE}};
+    for (const auto& [sampleRate, audioType] : cases)
+    {
+        SCOPED_TRACE(sampleRate);
+        CChunkWriter writer(RecordingHeader{.sampleRate = sampleRate});
+        writer.Video(Filler(9, 1), true, 5'000'000);
+        audio.u32Reserved2 = 7;
+        ASSERT_EQ(Open(writer.bytes), 0u);
+        EXPECT_EQ(Read().size(), 1u);
+        EXPECT_EQ(ending, ERR_END_OF_FILE);
+
+        writer.Audio(Filler(161, 2), '2');
+        writer.Video(Filler(9, 3), false, 5'040'000);
+        writer.Audio(Filler(160, 4), '2');
+        File() = writer.bytes;
+        EXPECT_EQ(Read(), (Frames{{STREAM_KIND_AUDIO, 0, Filler(161, 2), 1},
+                                  {STREAM_KIND_VIDEO, 400'000, Filler(9, 3), 1},
+                                  {STREAM_KIND_AUDIO, 0, Filler(160, 4), 1}}));
+        EXPECT_EQ(attr.u32StreamCount, 2u);
+        EXPECT_EQ(Words(audio), (std::vector<uint32_t>{audioType, sampleRate, 8, sampleRate * 8, 0, 1, 0, 0, 7}));
+        EXPECT_EQ(reader.HasAudioStream(), audioType != AUDIO_TYPE_NONE);
+    }
+}
+
 TEST_F(Recording, EndsAtDamageAndResumesAfterASeek)
 {
     CChunkWriter writer(RecordingHeader{});

@@ -26,17 +26,27 @@ constexpr uint32_t kUsualFrameTicks = 40 * kTicksPerMs;
 } // namespace
 
 CFileSound::CFileSound(const PlayComponents& components, const CFileCommands& commands, const OpenedFile& file)
-    : m_decoder(components.audioDecoder), m_output(components.audioOut), m_commands(commands),
-      m_format(file.records.audio), m_chunksAreFrames(file.chunked || m_format.u32AudioType == AUDIO_TYPE_ADPCM),
+    : m_decoder(components.audioDecoder), m_output(components.audioOut), m_commands(commands), m_file(file),
       m_setsThePace(!file.HasVideo())
 {
-    m_hasAudio = file.reader.HasAudioStream() && CAudioDecodeStage::CanDecode(m_format) &&
-                 m_reframer.Setup(&m_format) == 0 && m_decoder.CreateDecoder(&m_format) == 0;
-    if (!m_hasAudio)
+    if (file.reader.HasAudioStream())
+        TakeFormat();
+}
+
+// Once for each playback: when it is prepared, or else when the file has gained its audio stream.
+void CFileSound::TakeFormat()
+{
+    m_formatTaken = true;
+    m_format = m_file.records.audio;
+    m_chunksAreFrames = m_file.chunked || m_format.u32AudioType == AUDIO_TYPE_ADPCM;
+    if (!CAudioDecodeStage::CanDecode(m_format) || m_reframer.Setup(&m_format) != 0 ||
+        m_decoder.CreateDecoder(&m_format) != 0)
         return;
     m_output.SetWatermarks(kLowWatermark, kHighWatermark);
     m_output.SetBacklogSkip(false);
     m_output.SetFormat(m_decoder.GetOutputFormat());
+    const std::scoped_lock lock(m_followLock);
+    m_hasAudio = true;
 }
 
 CFileSound::~CFileSound()
@@ -48,6 +58,7 @@ CFileSound::~CFileSound()
 
 void CFileSound::FollowCommands()
 {
+    const std::scoped_lock lock(m_followLock);
     if (m_hasAudio && m_commands.SoundWanted())
     {
         m_output.Start();
@@ -71,6 +82,12 @@ void CFileSound::Restart(uint64_t time)
 void CFileSound::Offer(const CFrameDesc& chunk)
 {
     m_frame.Reset();
+    if (!m_formatTaken && m_file.reader.HasAudioStream())
+    {
+        // A recording that is still being written has begun its sound: it is heard from here on.
+        TakeFormat();
+        FollowCommands();
+    }
     if (!m_hasAudio)
         return;
     if (m_chunksAreFrames)

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <optional>
 
 #include "audio/audio_reframer.h"
@@ -18,6 +19,8 @@ namespace zt
 /// dropped. Only in a file without video is it then counted off in silence, because nothing else sets the pace.
 ///
 /// The reader thread calls Offer, Pump and PlayedOut. Restart needs that thread at rest; any thread may call the rest.
+/// The reader thread alone writes the decoding state. m_followLock guards m_hasAudio, which a recording that gains its
+/// sound while it plays sets on that thread, and makes the wave output follow the commands in turn.
 class CFileSound
 {
 public:
@@ -46,6 +49,7 @@ public:
     uint64_t HeardTime() const;
 
 private:
+    void TakeFormat();
     bool Audible() const { return Audible(m_commands.Command()); }
     bool Audible(FileCommand command) const;
     bool FarAhead() const;
@@ -55,10 +59,14 @@ private:
     CAudioDecodeStage& m_decoder;
     CWaveOutPlayer& m_output;
     const CFileCommands& m_commands;
-    const AudioFormat m_format;
-    const bool m_chunksAreFrames;
+    const OpenedFile& m_file;
     const bool m_setsThePace;
-    bool m_hasAudio = false;
+    AudioFormat m_format{};
+    bool m_chunksAreFrames = false;
+    bool m_formatTaken = false;
+
+    std::mutex m_followLock;
+    bool m_hasAudio = false; ///< Written under m_followLock; only the reader thread reads it without.
 
     CAudioReframer m_reframer;
     CFrameDesc m_frame; ///< The codec frame that is next; of no length when there is none.
