@@ -74,4 +74,7 @@ inline void H264D_QueueDeblock(H264ReconContext& context)
 /// Filters a macroblock in the picture, and with it the samples along its left and top edge.
 void H264D_DeblockMb(H264ReconContext& context, const H264MbDeblockRec& mb);
 
+/// Keeps the macroblocks of the current row that the slice has decoded, and their strengths, for the held picture.
+void H264D_HoldRow(H264ReconContext& context);
+
 } // namespace zt
