@@ -95,7 +95,7 @@ H264DecContext::H264DecContext(const DecConfig& config, const H264KernelTable& k
     if ((config.u32Flags & H264D_CFG_THREADS) != 0)
         pstWorkers = std::make_unique<CSliceWorkers>(stCapacity.u32WidthMbs, nalBuffer.Size(), kernels);
     else
-        pstSliceContext = H264D_CreateSliceContext(stCapacity.u32WidthMbs, kernels);
+        pstSliceContext = H264D_CreateSliceContext(stCapacity.u32WidthMbs, stCapacity.MbCount(), kernels);
 }
 
 H264DecContext* H264D_Create(const DecConfig* config)

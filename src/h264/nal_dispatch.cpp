@@ -85,7 +85,8 @@ H264SliceParams DescribeSlice(const H264DecContext& context, const H264CurrentPi
             .s32BetaOffsetDiv2 = header.s32BetaOffsetDiv2,
             .pstPicture = picture.pstView,
             .u32RefCountL0 = header.u32RefCountL0,
-            .pstMbInfo = context.pstWatermark ? context.pstWatermark->astMbInfo.Data() : nullptr};
+            .pstMbInfo = context.pstWatermark ? context.pstWatermark->astMbInfo.Data() : nullptr,
+            .u32MbsBefore = picture.u32MbsDecoded};
 }
 
 /// Returns 0 or an H264Error.

@@ -145,9 +145,15 @@ void H264D_FinishPicture(H264CurrentPicture& picture, H264DecContext& context)
 {
     H264PictureRecord& frame = *picture.pstView->pstFrame;
     if (context.pstWorkers)
+    {
         frame.stStats += context.pstWorkers->WaitWorkers();
-    else if (picture.u32MbsDecoded != picture.u32MbCount)
-        frame.bIncomplete = true;
+    }
+    else
+    {
+        H264D_DeblockHeldPicture(context.pstSliceContext->stRecon);
+        if (picture.u32MbsDecoded != picture.u32MbCount)
+            frame.bIncomplete = true;
+    }
 
     if (context.pstWatermark && !picture.bWmDone)
         H264D_WmCheckPicture(picture, *context.pstWatermark);

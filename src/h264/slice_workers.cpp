@@ -21,7 +21,7 @@ bool LiesAfter(const H264SliceParams& slice, const H264SliceParams& previous)
 CSliceWorkers::CSliceWorkers(uint32_t maxWidthMbs, size_t nalBufferBytes, const H264KernelTable& kernels)
 {
     const auto makeJob = [&] {
-        return Job{H264D_CreateSliceContext(maxWidthMbs, kernels), H264D_AlignedCalloc(nalBufferBytes)};
+        return Job{H264D_CreateSliceContext(maxWidthMbs, 0, kernels), H264D_AlignedCalloc(nalBufferBytes)};
     };
     m_heldJob = makeJob();
     try

@@ -75,6 +75,7 @@ rAAAAAEh7YjNQZbIrfyf/XgAAAABIe0JZX///AAAAAEB74nSv9994AAAAAEB7wpMr/N8v14=
 END
 
 clip baseline moving 704x576 4 --profile baseline --bitrate 1500
+exact_with_workers=no clip baseline_five_slices pan 176x144 12 --profile baseline --slices 5 --crf 26 --deblock 2:-1
 clip cropped zoom 202x118 6
 clip full_hd moving 1920x1080 3 --crf 30 --preset veryfast --sliced-threads --threads 4
 

@@ -268,11 +268,21 @@ void H264D_DeblockMb(H264ReconContext& context, const H264MbDeblockRec& mb)
 
 void H264D_EndReconRow(H264ReconContext& context)
 {
-    DeblockRow(context, context.stMb.u32MbY - 1);
+    if (context.stHeld.pstMbs != nullptr) [[unlikely]]
+        H264D_HoldRow(context);
+    else
+        DeblockRow(context, context.stMb.u32MbY - 1);
 }
 
 void H264D_EndReconSlice(H264ReconContext& context)
 {
+    if (context.stHeld.pstMbs != nullptr) [[unlikely]]
+    {
+        // A slice that ended with its row has handed that row over already.
+        if (context.stMb.u32MbAddr != (context.stMb.u32MbY + 1) * context.stHeld.u32WidthMbs)
+            H264D_HoldRow(context);
+        return;
+    }
     DeblockRow(context, context.stMb.u32MbY - 1);
     DeblockRow(context, context.stMb.u32MbY);
 }

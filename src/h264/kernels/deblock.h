@@ -16,9 +16,27 @@ inline bool FiltersEdge(const H264ReconContext& context, H264MbSelector side)
 }
 
 /// The strengths of a macroblock edge with an intra macroblock on either side.
-inline H264EdgeWord IntraEdge(const H264ReconContext& context, H264MbSelector side)
+inline H264EdgeWord IntraEdge(uint32_t fieldPic, H264MbSelector side)
 {
-    return kEverySegment * (side == kMbTop && context.u32FieldPic != 0 ? kBsIntra : kBsStrong);
+    return kEverySegment * (side == kMbTop && fieldPic != 0 ? kBsIntra : kBsStrong);
+}
+
+/// The strengths of a filtered macroblock edge between the neighbour p and the inter macroblock q.
+template <H264MbSelector Side>
+void SetInterEdgeStrengths(const H264KernelTable& kernels, uint32_t fieldPic, const H264MbMotionRec& pMotion,
+                           const H264MbNeighbourRec& p, const H264MbMotionRec& qMotion, const H264MbNeighbourRec& q,
+                           H264MbStrengths& strengths)
+{
+    H264EdgeStrengthFn* const setStrengths = Side == kMbLeft ? kernels.pfnDeblockBsLeft : kernels.pfnDeblockBsTop;
+    if (IsIntraMb(pMotion.s32MbType))
+        StoreEdge(Side == kMbLeft ? strengths.au8BsLeft : strengths.au8BsTop, IntraEdge(fieldPic, Side));
+    else
+        setStrengths(pMotion, qMotion, p, q, fieldPic, strengths);
+}
+
+inline H264PlaneQps QpsOf(const H264MbNeighbourRec& record)
+{
+    return {record.u8Qp, record.u8QpCb, record.u8QpCr};
 }
 
 /// Where the strengths of the current macroblock go, for H264D_QueueDeblock to find.
@@ -45,18 +63,18 @@ inline void H264D_QueueDeblock(H264ReconContext& context)
         any |= LoadEdge(inner[0]) | LoadEdge(inner[1]) | LoadEdge(inner[2]);
     }
 
-    const auto qps = [](const H264MbNeighbourRec& record) {
-        return H264PlaneQps{record.u8Qp, record.u8QpCb, record.u8QpCr};
-    };
     mb.u16MbX = static_cast<uint16_t>(context.stMb.u32MbX);
     mb.u16MbY = static_cast<uint16_t>(context.stMb.u32MbY);
-    mb.au8Qp = qps(*context.pCurNbr);
-    mb.au8LeftQp = qps(context.Neighbour(kMbLeft));
-    mb.au8TopQp = qps(context.Neighbour(kMbTop));
+    mb.au8Qp = QpsOf(*context.pCurNbr);
+    mb.au8LeftQp = QpsOf(context.Neighbour(kMbLeft));
+    mb.au8TopQp = QpsOf(context.Neighbour(kMbTop));
     row.u32Count += any != 0 ? 1 : 0;
 }
 
 /// Filters a macroblock in the picture, and with it the samples along its left and top edge.
 void H264D_DeblockMb(H264ReconContext& context, const H264MbDeblockRec& mb);
+
+/// Keeps the macroblocks of the current row that the slice has decoded, and their strengths, for the held picture.
+void H264D_HoldRow(H264ReconContext& context);
 
 } // namespace zt

@@ -58,6 +58,11 @@ void H264D_BeginReconSlice(H264ReconContext& context, const H264ReconSlice& slic
     context.eDeblockMode = slice.eDeblockMode;
     context.s32FilterOffsetA = 2 * slice.s32AlphaOffsetDiv2;
     context.s32FilterOffsetB = 2 * slice.s32BetaOffsetDiv2;
+    if (H264HeldPicture& held = context.stHeld; held.pstMbs != nullptr)
+    {
+        ++held.u32Slice;
+        held.u32FirstMb = slice.u32FirstMb;
+    }
     if (slice.pRefList0 == nullptr)
         context.astRefList0[0] = context.stPicture; // for the prefetch, which does not ask for the slice type
     else

@@ -8,6 +8,10 @@
 //
 // Macroblocks are built in the picture and filtered one row late, when the row below no longer needs
 // their unfiltered samples for intra prediction. So no border is ever saved or restored.
+//
+// That needs the slices of a picture in raster order, which Baseline streams need not keep. From the first slice that
+// does not go on where the last one ended, H264D_HoldPicture keeps the rest of the picture back, and
+// H264D_DeblockHeldPicture filters it once all its slices are in.
 #pragma once
 
 #include "h264/kernels/kernel_table.h"
@@ -41,6 +45,7 @@ struct H264ReconSlice
     int32_t s32AlphaOffsetDiv2; ///< -6 to 6
     int32_t s32BetaOffsetDiv2;
     bool bConstrainedIntraPred;
+    uint32_t u32FirstMb;
 };
 
 /// A frame or a field as the drivers address it: the planes of a field start at its own first line.
@@ -68,6 +73,36 @@ struct H264DeblockRow
 {
     uint32_t u32Count;
     H264MbDeblockRec astMb[kMaxRowMbs];
+};
+
+/// Numbers the slices of a held picture.
+enum H264HeldSlice : uint32_t
+{
+    kHeldNotDecoded, ///< the macroblock has not been decoded in this picture
+    kHeldFiltered,   ///< decoded and filtered before the picture was held
+    kHeldFirstSlice,
+};
+
+/// A macroblock of a held picture: what the filter needs of it, and of it as a neighbour in another slice.
+struct H264HeldMb
+{
+    H264MbNeighbourRec stNbr;
+    H264MbMotionRec stMotion;
+    H264MbDeblockRec stDeblock; ///< as queued, or with no strengths when it had none
+    uint32_t u32Slice;          ///< an H264HeldSlice or the slice's number
+    H264DeblockMode eDeblockMode;
+    int32_t s32FilterOffsetA;
+    int32_t s32FilterOffsetB;
+};
+
+/// A picture that the filter waits for until its last slice is in.
+struct H264HeldPicture
+{
+    H264HeldMb* pstMbs; ///< one per macroblock address; null while the filter runs a row behind
+    uint32_t u32WidthMbs;
+    uint32_t u32HeightMbs;
+    uint32_t u32Slice;   ///< the number of the slice being decoded
+    uint32_t u32FirstMb; ///< and its first macroblock
 };
 
 /// The state of reconstruction on one thread. It starts zeroed. With kDeblockInsideSlice it touches no sample of the
@@ -101,6 +136,7 @@ struct H264ReconContext
     int32_t s32FilterOffsetB;
     H264PictureView astRefList0[kRefListSize];
     H264DeblockRow astDeblockRow[2]; ///< indexed by the parity of the row
+    H264HeldPicture stHeld;
     alignas(16) uint8_t au8EdgeBlock[(4 + kMbSize) * kEdgeStride];
     uint8_t au8McScratch[kPlaneCount][kMcScratchRows * kMcScratchStride];
 
@@ -135,8 +171,15 @@ void H264D_BeginReconSlice(H264ReconContext& context, const H264ReconSlice& slic
 /// Call while u32MbY still names the row that has just been completed.
 void H264D_EndReconRow(H264ReconContext& context);
 
-/// Filters what is still waiting; the slice's samples are then final.
+/// Filters what is still waiting; the slice's samples are then final, unless the picture is held.
 void H264D_EndReconSlice(H264ReconContext& context);
+
+/// From the next slice on, keeps the macroblocks of the current picture back from the filter. `mbs` has room for the
+/// picture; all its macroblocks start as not decoded, and the caller marks those that were filtered already.
+void H264D_HoldPicture(H264ReconContext& context, std::span<H264HeldMb> mbs, uint32_t widthMbs, uint32_t heightMbs);
+
+/// Filters the held picture in raster order, each macroblock as its own slice asked, and ends the hold.
+void H264D_DeblockHeldPicture(H264ReconContext& context);
 
 // Before any driver the slice layer has set the position, s32MbType, and u8Available, the QPs and
 // u32Transform8x8 of the current record; for an inter macroblock also au8Coded; and, except for

@@ -182,22 +182,11 @@ bool InsideSkippedArea(const H264ReconContext& context)
 template <H264MbSelector Side>
 void SetMbEdgeStrengths(const H264ReconContext& context, H264MbStrengths& strengths)
 {
-    auto& segments = Side == kMbLeft ? strengths.au8BsLeft : strengths.au8BsTop;
-    const H264MbMotionRec& neighbour = context.Motion(Side);
-    if (!FiltersEdge(context, Side))
-    {
-        StoreEdge(segments, 0);
-    }
-    else if (IsIntraMb(neighbour.s32MbType))
-    {
-        StoreEdge(segments, IntraEdge(context, Side));
-    }
+    if (FiltersEdge(context, Side))
+        SetInterEdgeStrengths<Side>(context.stKernels, context.u32FieldPic, context.Motion(Side),
+                                    context.Neighbour(Side), *context.pCurMotion, *context.pCurNbr, strengths);
     else
-    {
-        const H264KernelTable& kernels = context.stKernels;
-        (Side == kMbLeft ? kernels.pfnDeblockBsLeft : kernels.pfnDeblockBsTop)(
-            neighbour, *context.pCurMotion, context.Neighbour(Side), *context.pCurNbr, context.u32FieldPic, strengths);
-    }
+        StoreEdge(Side == kMbLeft ? strengths.au8BsLeft : strengths.au8BsTop, 0);
 }
 
 using InnerStrengthsFn = void(const H264ReconContext& context, H264MbStrengths& strengths);

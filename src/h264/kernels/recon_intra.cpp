@@ -161,8 +161,8 @@ void QueueIntraDeblock(H264ReconContext& context)
         return;
     H264MbStrengths& strengths = CurrentStrengths(context);
     std::memset(&strengths, kBsIntra, sizeof strengths);
-    StoreEdge(strengths.au8BsLeft, FiltersEdge(context, kMbLeft) ? IntraEdge(context, kMbLeft) : 0);
-    StoreEdge(strengths.au8BsTop, FiltersEdge(context, kMbTop) ? IntraEdge(context, kMbTop) : 0);
+    StoreEdge(strengths.au8BsLeft, FiltersEdge(context, kMbLeft) ? IntraEdge(context.u32FieldPic, kMbLeft) : 0);
+    StoreEdge(strengths.au8BsTop, FiltersEdge(context, kMbTop) ? IntraEdge(context.u32FieldPic, kMbTop) : 0);
     H264D_QueueDeblock(context);
 }
 

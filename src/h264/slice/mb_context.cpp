@@ -1,5 +1,7 @@
 #include "h264/slice/mb_context.h"
 
+#include "h264/allocate.h"
+
 namespace zt
 {
 namespace
@@ -44,14 +46,36 @@ constinit const std::array<uint8_t, 128> g_auChromaQpTable = [] {
     return table;
 }();
 
-std::unique_ptr<H264SliceContext> H264D_CreateSliceContext(uint32_t maxWidthMbs, const H264KernelTable& kernels)
+std::unique_ptr<H264SliceContext> H264D_CreateSliceContext(uint32_t maxWidthMbs, uint32_t pictureMbs,
+                                                           const H264KernelTable& kernels)
 {
     auto context = std::make_unique<H264SliceContext>();
     context->stRecon.stKernels = kernels;
     context->neighbourRows.resize(2 * size_t{maxWidthMbs + kGuardRecords});
     context->motionRows.resize(context->neighbourRows.size());
     context->topEdges.resize(maxWidthMbs);
+    if (pictureMbs != 0)
+        context->heldMbs = H264D_AlignedCalloc<H264HeldMb>(pictureMbs);
     return context;
+}
+
+void H264D_HoldRestOfPicture(H264SliceContext& context)
+{
+    const H264SliceParams& slice = context.stSlice;
+    const uint32_t width = slice.u32WidthMbs;
+    H264D_HoldPicture(context.stRecon, context.heldMbs.Span(), width, slice.u32HeightMbs);
+
+    // The held macroblocks may border on the last row's worth of those filtered already, whose records are still here.
+    const uint32_t filteredEnd = std::min(slice.u32MbsBefore, width * slice.u32HeightMbs);
+    for (uint32_t address = filteredEnd - std::min(filteredEnd, width); address < filteredEnd; ++address)
+    {
+        H264HeldMb& mb = context.heldMbs[address];
+        const uint32_t mbX = address % width;
+        const uint32_t mbY = address / width;
+        mb.stNbr = RowStart(context.neighbourRows, mbY)[mbX];
+        mb.stMotion = RowStart(context.motionRows, mbY)[mbX];
+        mb.u32Slice = kHeldFiltered;
+    }
 }
 
 void H264D_StartSlice(H264SliceContext& context)

@@ -57,6 +57,9 @@ inline void EnterMb(H264SliceContext& context)
 /// Places the slice's first macroblock and makes everything before it unavailable.
 void H264D_StartSlice(H264SliceContext& context);
 
+/// Keeps the rest of the slice's picture from the filter until H264D_DeblockHeldPicture. Before the slice is started.
+void H264D_HoldRestOfPicture(H264SliceContext& context);
+
 /// The end of the last macroblock of a row.
 /// @return whether the slice may not go on
 bool H264D_FinishMbRow(H264SliceContext& context);

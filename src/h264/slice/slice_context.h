@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/mem_util.h"
 #include "h264/bit_reader.h"
 #include "h264/kernels/recon.h"
 #include "h264/mb_info.h"
@@ -48,6 +49,8 @@ struct H264SliceParams
     H264MbInfo* pstMbInfo;  ///< one per macroblock address; null while the watermark check is off
 
     uint32_t u32EndMb = UINT32_MAX; ///< the slice stops before this address, which lies after u32FirstMb
+    /// Of the picture, by the slices before this one. While they have come in raster order, it is where they ended.
+    uint32_t u32MbsBefore = 0;
 };
 
 /// QPY and the chroma QPs that follow from it.
@@ -83,10 +86,15 @@ struct H264SliceContext
     std::vector<H264MbMotionRec> motionRows;
     /// For every column, the lower edge of the last macroblock decoded in it.
     std::vector<H264MbEdge> topEdges;
+    /// Room for a picture whose slices do not all come in raster order, until its last one is in. Empty in a context
+    /// that decodes slices side by side with others, since such a slice filters no edge towards another.
+    CAlignedBuffer<H264HeldMb> heldMbs;
 };
 
+/// `pictureMbs` is the largest picture whose slices may come out of raster order, or 0.
 /// @throws std::bad_alloc
-std::unique_ptr<H264SliceContext> H264D_CreateSliceContext(uint32_t maxWidthMbs, const H264KernelTable& kernels);
+std::unique_ptr<H264SliceContext> H264D_CreateSliceContext(uint32_t maxWidthMbs, uint32_t pictureMbs,
+                                                           const H264KernelTable& kernels);
 
 /// Why a slice ended early. The three macroblock faults are bits and may come together.
 enum H264SliceResult : uint32_t

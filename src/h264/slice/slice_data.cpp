@@ -18,6 +18,7 @@ H264ReconSlice DescribeForReconstruction(const H264SliceParams& slice)
         .s32AlphaOffsetDiv2 = slice.s32AlphaOffsetDiv2,
         .s32BetaOffsetDiv2 = slice.s32BetaOffsetDiv2,
         .bConstrainedIntraPred = slice.bConstrainedIntraPred,
+        .u32FirstMb = slice.u32FirstMb,
     };
 }
 
@@ -57,6 +58,9 @@ uint32_t H264D_DecodeSliceData(H264SliceContext& context)
     if (slice.u32FirstMb >= slice.u32EndMb)
         return kSliceOutsidePicture;
 
+    // A slice that does not go on where the last one ended would be filtered against macroblocks not yet decoded.
+    if (slice.u32FirstMb != slice.u32MbsBefore && context.heldMbs && context.stRecon.stHeld.pstMbs == nullptr)
+        H264D_HoldRestOfPicture(context);
     H264D_StartSlice(context);
     H264D_BeginReconSlice(context.stRecon, DescribeForReconstruction(slice));
     const uint32_t result = slice.bCabac ? H264D_DecodeSliceCabac(context) : H264D_DecodeSliceCavlc(context);

@@ -64,7 +64,7 @@ protected:
     Picture m_reference;
     std::array<H264MbInfo, kMbs> m_infos{};
     std::unique_ptr<H264SliceContext> m_context =
-        H264D_CreateSliceContext(2, H264D_GetKernelTable(H264KernelSet::Portable));
+        H264D_CreateSliceContext(2, 0, H264D_GetKernelTable(H264KernelSet::Portable));
 };
 
 /// A CAVLC Intra_16x16 macroblock with DC prediction and no more than a luma DC block.
