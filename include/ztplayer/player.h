@@ -102,15 +102,16 @@ ZT_API uint32_t ZT_CALL ZT_PLAYER_GetMediaCaps(PlayerHandle handle, VideoCaps* v
  * carries the time (in milliseconds) of the packet that completes it.
  *
  * H.264 may be divided into packets anywhere. A picture is complete only when the next one begins, so the last one
- * pushed is neither shown nor recorded. By the width of the VideoInfo a picture may take 155 KiB (up to 360), 310 KiB
- * (up to 800), 512 KiB (up to 1300) or 1 MiB, less a few bytes; a longer one is lost or shown damaged, unreported.
+ * pushed is neither shown nor recorded. A picture may take ZT_MAX_VIDEO_PACKET bytes with its parameter sets; a longer
+ * one, or one for which memory cannot be had, is lost unreported.
  *
  * A JPEG picture may take several packets, but must begin at the start of one (FF D8) and end at the end of one
  * (FF D9), with no padding behind it. Packets between pictures are discarded.
  *
- * Frames wait for the decoder in a queue: for H.264, at the same widths, of 256 KiB, 1.5 MiB, 2 MiB or 4 MiB; otherwise
- * of 16 uncompressed pictures. When it is 60 % full, all but key frames and the picture after each are dropped; at
- * 90 % it is emptied. A recording still receives every frame.
+ * Frames wait for the decoder in a queue: for H.264, by the width of the VideoInfo, of 256 KiB (up to 360), 1.5 MiB
+ * (up to 800), 2 MiB (up to 1300) or 4 MiB, grown if need be to hold four of any picture above 158 KiB, 313 KiB,
+ * 515 KiB or 1027 KiB; otherwise of 16 uncompressed pictures. When it is 60 % full, all but key frames and the picture
+ * after each are dropped; at 90 % it is emptied. A recording still receives every frame.
  *
  * @param length  1 to ZT_MAX_VIDEO_PACKET, less the 11 bytes that the queue keeps for itself
  * @retval ERR_INPUT_BUFFER_FULL  the queue has no room for that many bytes and nothing was taken, not even for a

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -28,6 +29,13 @@ public:
     CMemUtil() = delete;
 };
 
+/// What a buffer of `size` grows to when it must hold `needed`, which is at most `most`: at least twice as much, so
+/// that a stream of ever longer frames costs few moves.
+constexpr size_t GrownSize(size_t size, size_t needed, size_t most)
+{
+    return std::min(std::max(2 * size, needed), most);
+}
+
 /// Owns an array from CMemUtil::AlignedAlloc. It is empty when the allocation failed.
 template <typename T = uint8_t>
 class CAlignedBuffer
@@ -50,6 +58,21 @@ public:
         m_data = std::move(other.m_data);
         m_size = std::exchange(other.m_size, 0);
         return *this;
+    }
+
+    /// Makes room for at least `count`, up to `most`, by GrownSize(); what the old array held is lost. False, with the
+    /// array as it was, when `count` is above `most` or memory is short.
+    bool Reserve(size_t count, size_t most)
+    {
+        if (count <= m_size)
+            return true;
+        if (count > most)
+            return false;
+        CAlignedBuffer larger(GrownSize(m_size, count, most));
+        if (!larger)
+            return false;
+        *this = std::move(larger);
+        return true;
     }
 
     explicit operator bool() const { return m_data != nullptr; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "base/bytes.h"
 #include "ztplayer/result.h"
@@ -30,6 +31,26 @@ uint32_t CPacketRing::Allocate(uint32_t size)
     m_buffer = {};
     m_buffer = CAlignedBuffer<>(size);
     return m_buffer ? 0 : ERR_NULL_POINTER;
+}
+
+uint32_t CPacketRing::Grow(uint32_t size)
+{
+    if (size % kWordBytes != 0)
+        return ERR_INVALID_PARAM;
+    // Taken before the lock, and freed after it, so that the consumer waits only for the copy.
+    CAlignedBuffer<> larger(size);
+    const std::scoped_lock lock(m_lock);
+    if (size <= SizeLocked())
+        return 0;
+    if (!larger || !m_buffer)
+        return ERR_NULL_POINTER;
+
+    const uint32_t used = UsedBytesLocked();
+    CopyOut(m_readOffset, larger.Data(), used);
+    std::swap(m_buffer, larger);
+    m_readOffset = 0;
+    m_writeOffset = used;
+    return 0;
 }
 
 void CPacketRing::Free()
@@ -74,11 +95,11 @@ uint32_t CPacketRing::Get(uint8_t* buffer, uint32_t capacity, uint32_t* length)
         return ERR_NO_BUFFER;
 
     *length = HeadLengthLocked();
-    const bool fits = *length <= capacity;
-    if (fits)
-        CopyOut(Advance(m_readOffset, kWordBytes), buffer, *length);
+    if (*length > capacity)
+        return ERR_OPERATE_FAILED;
+    CopyOut(Advance(m_readOffset, kWordBytes), buffer, *length);
     DropHeadLocked();
-    return fits ? 0 : ERR_OPERATE_FAILED;
+    return 0;
 }
 
 uint32_t CPacketRing::DropHead()

@@ -30,6 +30,10 @@ public:
     uint32_t Allocate(uint32_t size);
     void Free();
 
+    /// Moves the records, in order, into a larger buffer of this size, a multiple of 4; a size that is not larger
+    /// changes nothing. ERR_NULL_POINTER, with the ring as it was, when memory is short or there is no buffer.
+    uint32_t Grow(uint32_t size);
+
     /// Discards every record.
     void Reset();
 
@@ -38,7 +42,8 @@ public:
                  uint32_t* recordSize = nullptr);
 
     /// Moves the oldest record into the buffer: attr1, attr2, payload; length receives their size together.
-    /// ERR_NO_BUFFER when the ring is empty. A record longer than the capacity is dropped with ERR_OPERATE_FAILED.
+    /// ERR_NO_BUFFER when the ring is empty. A record longer than the capacity stays at the head with ERR_OPERATE_FAILED:
+    /// the caller may take it into a larger buffer, or drop it.
     uint32_t Get(uint8_t* buffer, uint32_t capacity, uint32_t* length);
 
     /// Discards the oldest record; ERR_OPERATE_FAILED when there is none.

@@ -34,11 +34,11 @@ struct Limits
 {
     int32_t widthAbove;
     uint32_t windowBytes;
-    uint32_t pieceBytes; ///< A longer unit is cut here, if the window holds that much.
+    uint32_t unitBytes; ///< The longest unit that the key frame buffer is first made for.
 };
 
 constexpr Limits kLimits[] = {
-    {1300, 1'048'576, 1'048'572}, {800, 634'880, 524'284}, {360, 317'440, 524'284}, {INT32_MIN, 158'720, 524'284}};
+    {1300, 1'048'576, 1'048'572}, {800, 634'880, 524'284}, {360, 317'440, 317'440}, {INT32_MIN, 158'720, 158'720}};
 
 /// Up to this length a unit is cached whole; of a longer one, only the parameter set that begins it.
 constexpr uint32_t kMaxWholeCachedBytes = 100;
@@ -104,18 +104,15 @@ uint32_t CH264FrameParser::WindowBytes(uint32_t width)
     return LimitsOf(width).windowBytes;
 }
 
-uint32_t CH264FrameParser::MaxFrameBytes(uint32_t width)
+uint32_t CH264FrameParser::OrdinaryFrameBytes(uint32_t width)
 {
     constexpr uint32_t kCachedParameterSets = 3;
-    return kCachedParameterSets * CCachedUnit::kCapacity + kMaxWholeCachedBytes +
-           std::min(WindowBytes(width), LimitsOf(width).pieceBytes);
+    return kCachedParameterSets * CCachedUnit::kCapacity + kMaxWholeCachedBytes + LimitsOf(width).unitBytes;
 }
 
 uint32_t CH264FrameParser::Init(uint32_t width)
 {
-    m_windowBytes = WindowBytes(width);
-    m_pieceBytes = LimitsOf(width).pieceBytes;
-    m_keyFrame = CAlignedBuffer<>(MaxFrameBytes(width));
+    m_keyFrame = CAlignedBuffer<>(OrdinaryFrameBytes(width));
     return m_keyFrame ? 0 : ERR_NULL_POINTER;
 }
 
@@ -128,28 +125,27 @@ uint32_t CH264FrameParser::Reset()
 
 std::optional<ParsedUnit> CH264FrameParser::Parse(std::span<const uint8_t> bytes)
 {
-    if (const std::optional<size_t> end = FindUnitEnd(bytes))
-    {
-        const Head head = m_scan.head;
-        m_scan = {.head = *end == m_pieceBytes ? Head::HandedOn : Head::Held};
-        if (head == Head::Lost)
-            return ParsedUnit{*end};
-        const auto unit = bytes.first(*end);
-        return head == Head::HandedOn ? ParsedUnit{*end, unit} : TakeUnit(unit, FirstNalType(bytes));
-    }
-    if (bytes.size() < m_windowBytes)
+    const std::optional<size_t> end = FindUnitEnd(bytes);
+    if (!end)
         return std::nullopt;
+    if (std::exchange(m_scan, {}).lost)
+        return ParsedUnit{*end};
+    return TakeUnit(bytes.first(*end), FirstNalType(bytes));
+}
 
-    m_scan.head = Head::Lost;
+// The scan goes on where it was, so the next unit is still found where it begins.
+ParsedUnit CH264FrameParser::Discard()
+{
+    m_scan.lost = true;
     return ParsedUnit{std::exchange(m_scan.resumeAt, 0)};
 }
 
 std::optional<size_t> CH264FrameParser::FindUnitEnd(std::span<const uint8_t> bytes)
 {
-    // A NAL unit is looked at once the byte behind its header has arrived.
+    // A NAL unit is looked at once the byte behind its header has arrived. No unit is longer than a frame may be.
     if (bytes.size() <= kNalPrefixBytes)
         return std::nullopt;
-    const size_t limit = std::min(bytes.size() - kNalPrefixBytes, m_pieceBytes);
+    const size_t limit = std::min<size_t>(bytes.size() - kNalPrefixBytes, kMaxFrameBytes + 1);
 
     size_t& at = m_scan.resumeAt;
     for (; (at = FindStartCode(bytes, at, limit)) < limit; ++at)
@@ -167,7 +163,7 @@ std::optional<size_t> CH264FrameParser::FindUnitEnd(std::span<const uint8_t> byt
         m_scan.started = true;
         m_scan.lastFirstMb = *firstMb;
     }
-    return limit == m_pieceBytes ? std::optional(limit) : std::nullopt;
+    return std::nullopt;
 }
 
 ParsedUnit CH264FrameParser::TakeUnit(std::span<const uint8_t> unit, uint32_t type)
@@ -205,17 +201,23 @@ void CH264FrameParser::Cache(std::span<const uint8_t> unit, uint32_t type)
     }
 }
 
-// Without its parameter sets an IDR picture is no place to start from, and goes on as an ordinary frame.
+// Without its parameter sets, or memory to put them before it, an IDR picture is no place to start from, and goes on
+// as an ordinary frame.
 ParsedUnit CH264FrameParser::BuildKeyFrame(std::span<const uint8_t> unit)
 {
     // The older picture parameter set comes first: where both have one id, the newer must win.
+    const CCachedUnit* const head[] = {&m_caches.sps, &m_caches.olderPps, &m_caches.newerPps, &m_caches.sei};
+    size_t frameBytes = unit.size();
+    for (const CCachedUnit* cached : head)
+        frameBytes += cached->Bytes().size();
+    if (m_caches.sps.Bytes().empty() || m_caches.newerPps.Bytes().empty() ||
+        !m_keyFrame.Reserve(frameBytes, kMaxFrameBytes))
+        return {unit.size(), unit};
+
     CByteWriter frame(m_keyFrame.Span());
-    for (const CCachedUnit* cached : {&m_caches.sps, &m_caches.olderPps, &m_caches.newerPps, &m_caches.sei})
+    for (const CCachedUnit* cached : head)
         frame.Bytes(cached->Bytes());
     frame.Bytes(unit);
-
-    if (!frame.Ok() || m_caches.sps.Bytes().empty() || m_caches.newerPps.Bytes().empty())
-        return {unit.size(), unit};
     return {unit.size(), frame.Written(), true};
 }
 

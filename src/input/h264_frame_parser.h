@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/mem_util.h"
+#include "base/stream_formats.h"
 #include "input/stream_parser.h"
 
 namespace zt
@@ -17,14 +18,22 @@ namespace zt
 class CH264FrameParser final : public IStreamParser
 {
 public:
-    /// How many bytes the caller holds for the parser. Parse() always consumes some of that many: a unit too long for
-    /// them is lost, or above width 800 handed on in pieces.
+    /// What the caller must hold to see the longest unit that is cut whole, kMaxFrameBytes, and behind it the start
+    /// code, header and first_mb_in_slice of the next.
+    static constexpr size_t kMaxHeldBytes = kMaxFrameBytes + 2 * sizeof(uint32_t);
+
+    /// How many bytes the caller holds for the parser at first: what the pictures of an ordinary stream of this width
+    /// need. A longer unit needs more.
     static uint32_t WindowBytes(uint32_t width);
-    static uint32_t MaxFrameBytes(uint32_t width);
+
+    /// The longest frame that such a stream gives, for which the frame buffers are first made. A longer one makes the
+    /// parser's grow.
+    static uint32_t OrdinaryFrameBytes(uint32_t width);
 
     uint32_t Init(uint32_t width) override;
     uint32_t Reset() override;
     std::optional<ParsedUnit> Parse(std::span<const uint8_t> bytes) override;
+    ParsedUnit Discard() override;
 
 private:
     /// A unit that is repeated before key frames, start code included.
@@ -49,21 +58,13 @@ private:
         CCachedUnit sei;
     };
 
-    /// What has become of the start of the current unit.
-    enum class Head
-    {
-        Held,
-        HandedOn, ///< The rest must follow it, whatever NAL unit header its first bytes may look like.
-        Lost      ///< The rest is of no use.
-    };
-
     /// How far the search for the end of the current unit has come.
     struct Scan
     {
         size_t resumeAt = 0;
         uint32_t lastFirstMb = 0;
         bool started = false; ///< It has met a slice, a parameter set or a delimiter.
-        Head head = Head::Held;
+        bool lost = false;    ///< Its start has been discarded, and the rest is of no use.
     };
 
     std::optional<size_t> FindUnitEnd(std::span<const uint8_t> bytes);
@@ -73,8 +74,6 @@ private:
 
     Scan m_scan;
     Caches m_caches;
-    size_t m_windowBytes = 0;
-    size_t m_pieceBytes = 0;
     CAlignedBuffer<> m_keyFrame;
 };
 

@@ -16,6 +16,11 @@ namespace
 /// A recorder puts a head of its own before each audio packet.
 constexpr size_t kAudioPacketHeadBytes = 4;
 
+/// A ring that grows for frames longer than it was made for holds this many of them, as the rings chosen by width
+/// do of the frames that they were chosen for.
+constexpr uint64_t kLargeFramesPerRing = 4;
+constexpr uint32_t kRingGrowthStep = 64 << 10;
+
 std::unique_ptr<IStreamParser> MakeParser(uint32_t videoType)
 {
     switch (videoType)
@@ -69,6 +74,7 @@ uint32_t CLiveStreamInput::SetStreamFormat(const VideoInfo* video, const AudioFo
     Reset();
     if (const uint32_t result = parser->Init(video->u32Width))
         return result;
+    m_ordinaryFrameBytes = OrdinaryFrameBytes(*video);
     if (video->u32VideoType == VIDEO_TYPE_H264)
     {
         m_buffer = CParseBuffer(CH264FrameParser::WindowBytes(video->u32Width));
@@ -83,9 +89,10 @@ uint32_t CLiveStreamInput::SetStreamFormat(const VideoInfo* video, const AudioFo
     return 0;
 }
 
-uint32_t CLiveStreamInput::MaxFrameBytes(const VideoInfo& video)
+uint32_t CLiveStreamInput::OrdinaryFrameBytes(const VideoInfo& video)
 {
-    return video.u32VideoType == VIDEO_TYPE_H264 ? CH264FrameParser::MaxFrameBytes(video.u32Width) : kMaxFrameBytes;
+    return video.u32VideoType == VIDEO_TYPE_H264 ? CH264FrameParser::OrdinaryFrameBytes(video.u32Width)
+                                                 : kMaxFrameBytes;
 }
 
 void CLiveStreamInput::SetAudioRawMode(uint32_t raw)
@@ -155,14 +162,37 @@ void CLiveStreamInput::FlowControl()
         m_ring->Reset();
 }
 
-// Every round makes room, because the parser always consumes from a full buffer.
+// When memory is short the ring stays as it was, and the frame may find no room in it.
+void CLiveStreamInput::MakeRingHold(size_t frameBytes)
+{
+    const uint64_t recordBytes = sizeof(RingRecord) + RoundUp<uint64_t>(frameBytes, sizeof(uint32_t));
+    const uint64_t ringBytes = RoundUp(kLargeFramesPerRing * recordBytes, kRingGrowthStep);
+    if (ringBytes > m_ring->Size())
+        m_ring->Grow(static_cast<uint32_t>(ringBytes));
+}
+
+// Every round makes room: the parser consumes from the buffer, or it grows, or the unit that fills it is given up.
 void CLiveStreamInput::CutThroughBuffer(std::span<const uint8_t> bytes, uint64_t time)
 {
     while (!bytes.empty())
     {
         bytes = bytes.subspan(m_buffer.Append(bytes));
-        m_buffer.Consume(CutFrames(m_buffer.Held(), time));
+        size_t consumed = CutFrames(m_buffer.Held(), time);
+        if (consumed == 0 && m_buffer.Full() && !GrowBuffer())
+        {
+            m_gate.NoteEmptyUnit();
+            consumed = m_parser->Discard().advance;
+        }
+        m_buffer.Consume(consumed);
     }
+}
+
+// A unit longer than the window is held whole as far as kMaxFrameBytes and memory allow; beyond, it is lost.
+bool CLiveStreamInput::GrowBuffer()
+{
+    constexpr size_t kMostBytes = CH264FrameParser::kMaxHeldBytes;
+    const size_t capacity = m_buffer.Capacity();
+    return capacity < kMostBytes && m_buffer.Grow(GrownSize(capacity, capacity + 1, kMostBytes));
 }
 
 size_t CLiveStreamInput::CutFrames(std::span<const uint8_t> bytes, uint64_t time)
@@ -188,8 +218,11 @@ void CLiveStreamInput::DeliverVideo(const ParsedUnit& unit, uint64_t time)
     const auto length = static_cast<uint32_t>(unit.frame.size());
     if (m_recording)
         m_hook->WriteVideo(unit.frame.data(), length, LowWord(time), HighWord(time), unit.key);
-    if (unit.delimiter ? m_gate.AdmitsDelimiter() : m_gate.Admit(unit.key))
-        m_ring->Put(unit.frame.data(), length, LowWord(time), unit.key);
+    if (!(unit.delimiter ? m_gate.AdmitsDelimiter() : m_gate.Admit(unit.key)))
+        return;
+    if (length > m_ordinaryFrameBytes)
+        MakeRingHold(length);
+    m_ring->Put(unit.frame.data(), length, LowWord(time), unit.key);
 }
 
 uint32_t CLiveStreamInput::PushAudio(const uint8_t* data, int32_t length, uint32_t timeLow, uint32_t timeHigh)

@@ -58,9 +58,10 @@ public:
     /// Chooses the frame parser, takes the buffers and sets up the audio re-framer. The records are not kept.
     uint32_t SetStreamFormat(const VideoInfo* video, const AudioFormat* audio);
 
-    /// The longest frame that a push can put into the ring for this format; never above kMaxFrameBytes. The ring's
-    /// own size bounds it too, so a packet buffer needs only the smaller of the two, plus the attributes.
-    static uint32_t MaxFrameBytes(const VideoInfo& video);
+    /// The longest frame of an ordinary stream of this format, for which the buffers that hold a frame are first made.
+    /// The ring's own size bounds it too. A longer frame, up to kMaxFrameBytes, makes them grow: the parser's and the
+    /// ring, here, and any packet buffer at its consumer.
+    static uint32_t OrdinaryFrameBytes(const VideoInfo& video);
 
     /// 1: every audio packet is one codec frame and goes to the decoder whole.
     void SetAudioRawMode(uint32_t raw);
@@ -82,7 +83,9 @@ public:
 
 private:
     void FlowControl();
+    void MakeRingHold(size_t frameBytes);
     void CutThroughBuffer(std::span<const uint8_t> bytes, uint64_t time);
+    bool GrowBuffer();
     size_t CutFrames(std::span<const uint8_t> bytes, uint64_t time);
     void DeliverVideo(const ParsedUnit& unit, uint64_t time);
     uint32_t ReframeAudio(std::span<const uint8_t> packet, uint64_t time);
@@ -94,6 +97,7 @@ private:
 
     // The video thread's.
     std::unique_ptr<IStreamParser> m_parser;
+    uint32_t m_ordinaryFrameBytes = 0;
     CParseBuffer m_buffer; ///< Only H.264 has one: the other parsers consume each push whole.
     CKeyFrameGate m_gate;
 

@@ -9,7 +9,7 @@
 namespace zt
 {
 
-/// The bytes of a stream that have arrived and are not yet consumed, in one piece at the start of a fixed buffer.
+/// The bytes of a stream that have arrived and are not yet consumed, in one piece at the start of a buffer.
 /// Only as much of the buffer is ever touched as the longest run of such bytes needs.
 class CParseBuffer
 {
@@ -20,6 +20,7 @@ public:
     explicit CParseBuffer(size_t capacity) : m_buffer(capacity) {}
 
     size_t Capacity() const { return m_buffer.Size(); }
+    bool Full() const { return m_fill == Capacity(); }
     std::span<const uint8_t> Held() const { return m_buffer.Span().first(m_fill); }
 
     /// Takes as many of the bytes as fit, and gives that count.
@@ -27,6 +28,9 @@ public:
 
     /// Drops the oldest bytes.
     void Consume(size_t count);
+
+    /// Moves the bytes held into a larger buffer. False, with nothing changed, when memory is short.
+    bool Grow(size_t capacity);
 
 private:
     CAlignedBuffer<> m_buffer;

@@ -32,8 +32,12 @@ public:
     virtual uint32_t Reset() { return 0; }
 
     /// Consumes one unit from the start of the bytes. When it gives nothing, the next call must pass the same bytes
-    /// with more behind them.
+    /// with more behind them, or Discard() must come first.
     virtual std::optional<ParsedUnit> Parse(std::span<const uint8_t> bytes) = 0;
+
+    /// For a caller that can hold no more of a unit that Parse() has not found whole: consumes, with no frame, what
+    /// Parse() has seen of it, and the rest as it arrives.
+    virtual ParsedUnit Discard() { return {}; }
 };
 
 /// For the video type that is accepted but never shown: swallows everything.

@@ -34,7 +34,7 @@ TEST(PacketRing, NeverFillsCompletely)
     EXPECT_EQ(ring.DropHead(), ERR_OPERATE_FAILED);
 }
 
-TEST(PacketRing, DropsARecordThatTheCallerCannotTake)
+TEST(PacketRing, KeepsARecordThatTheCallerCannotTakeYet)
 {
     const uint8_t payload[20] = {};
     CPacketRing ring;
@@ -42,16 +42,19 @@ TEST(PacketRing, DropsARecordThatTheCallerCannotTake)
     ring.Put(payload, 20, 1, 0);
     ring.Put(nullptr, 0, 2, 0);
 
-    uint8_t buffer[27];
+    uint8_t buffer[28];
     uint32_t length = 0;
-    EXPECT_EQ(ring.Get(buffer, sizeof buffer, &length), ERR_OPERATE_FAILED);
+    EXPECT_EQ(ring.Get(buffer, 27, &length), ERR_OPERATE_FAILED);
     EXPECT_EQ(length, 28u);
+    EXPECT_EQ(ring.RecordCount(), 2u);
     EXPECT_EQ(ring.Get(buffer, sizeof buffer, &length), 0u);
+    EXPECT_EQ(LoadLe<uint32_t>(buffer), 1u);
+    EXPECT_EQ(ring.Get(buffer, 27, &length), 0u);
     EXPECT_EQ(LoadLe<uint32_t>(buffer), 2u);
     EXPECT_EQ(ring.Get(buffer, sizeof buffer, &length), ERR_NO_BUFFER);
 }
 
-TEST(PacketRing, DeliversRecordsWholeWhereverTheyWrap)
+TEST(PacketRing, DeliversRecordsWholeWhereverTheyWrapAndWhenItGrows)
 {
     std::mt19937 random(1);
     CPacketRing ring;
@@ -59,6 +62,12 @@ TEST(PacketRing, DeliversRecordsWholeWhereverTheyWrap)
     std::deque<Bytes> expected;
     for (int i = 0; i < 5000; ++i)
     {
+        if (i % 1000 == 999)
+        {
+            const uint32_t used = ring.UsedBytes();
+            ASSERT_EQ(ring.Grow(ring.Size() + 64), 0u);
+            ASSERT_EQ(ring.UsedBytes(), used);
+        }
         Bytes record(8 + random() % 40);
         std::ranges::generate(record, [&] { return uint8_t(random()); });
         if (ring.Put(record.data() + 8, uint32_t(record.size() - 8), LoadLe<uint32_t>(&record[0]),

@@ -85,16 +85,18 @@ TEST(H264FrameParser, CutsAccessUnitsHoweverTheBytesArrive)
     }
 }
 
-TEST(H264FrameParser, HandsOnAnOverlongUnitInPiecesAndLosesNoneOfIt)
+TEST(H264FrameParser, CutsALongPictureWholeAtTheStartOfTheNextAtEveryWidth)
 {
-    for (const auto& [width, limit] : {std::pair{1280u, size_t{524'284}}, {1920u, 1'048'572}})
+    for (const uint32_t width : {352u, 704u, 1280u, 1920u})
     {
-        Bytes picture = PSlice(limit + 1000);
-        Patch(picture, limit, {9, 9, 9, 0x67}); // not to be taken for a sequence parameter set
-        const Cuts cuts = CutH264(Join({picture, PSlice(), PSlice()}), 100'000, width);
-        ASSERT_EQ(cuts.size(), 2u) << width;
-        EXPECT_EQ(cuts[0].first.size(), limit);
-        EXPECT_TRUE(Join({cuts[0].first, cuts[1].first}) == Join({picture, PSlice()})) << width;
+        Bytes picture = PSlice(1'100'000);
+        Patch(picture, 524'284, {9, 9, 9, 0x67}); // not to be taken for a sequence parameter set
+        EXPECT_EQ(CutH264(Join({picture, PSlice(), PSlice()}), 100'000, width),
+                  (Cuts{{picture, false}, {PSlice(), false}}))
+            << width;
+
+        const Bytes key = Join({Sps(), Pps(), Idr(1'100'000)});
+        EXPECT_EQ(CutH264(Join({key, PSlice()}), 100'000, width), (Cuts{{key, true}})) << width;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "audio/audio_decode_stage.h"
 #include "base/bytes.h"
+#include "base/stream_formats.h"
 #include "input/coded_units.h"
 #include "support/allocation_probe.h"
 
@@ -60,9 +61,9 @@ public:
 class LiveInput : public ::testing::Test
 {
 protected:
-    void Start(uint32_t type, const AudioFormat& audio = kALaw, uint32_t ringBytes = kRingBytes)
+    void Start(uint32_t type, const AudioFormat& audio = kALaw, uint32_t ringBytes = kRingBytes, uint32_t width = 352)
     {
-        const VideoInfo video = {type, 288, 352, 2'000'000, 25};
+        const VideoInfo video = {type, 288, width, 2'000'000, 25};
         ring.Allocate(ringBytes);
         stage.SetOutputRing(&pcm);
         stage.CreateDecoder(&audio);
@@ -113,7 +114,7 @@ protected:
     CPcmCounter pcm;
     CAudioDecodeStage stage;
     CLiveStreamInput input;
-    Bytes packet = Bytes(kRingBytes);
+    Bytes packet = Bytes(RingRecord::kAttributeBytes + kMaxFrameBytes);
 };
 
 /// The NAL units of the given types, without start codes and trailing zeros.
@@ -136,9 +137,12 @@ std::vector<Bytes> NalUnits(std::span<const uint8_t> bytes, std::initializer_lis
 
 TEST_F(LiveInput, EncodedStreamInRandomPiecesGivesAllButTheLastPicture)
 {
-    for (const std::string name : {"plain.264", "sliced.264"})
+    const std::pair<std::string, uint32_t> streams[] = {
+        {"plain.264", 352}, {"sliced.264", 352}, {"large-704.264", 704}, {"large-1312.264", 1312}};
+    for (const auto& [name, width] : streams)
     {
-        Start(VIDEO_TYPE_H264);
+        Start(VIDEO_TYPE_H264, kALaw, kRingBytes, width);
+        recorder.video.clear();
         const Bytes stream = Media(name);
         std::mt19937 random(1);
         Frames frames;
@@ -151,8 +155,8 @@ TEST_F(LiveInput, EncodedStreamInRandomPiecesGivesAllButTheLastPicture)
         }
 
         const std::vector<ProbedPacket> packets = Probed(name);
-        ASSERT_EQ(frames.size(), 99u) << name;
-        ASSERT_EQ(packets.size(), 100u);
+        ASSERT_EQ(frames.size(), packets.size() - 1) << name;
+        EXPECT_EQ(recorder.video, frames) << name;
         for (size_t i = 0, offset = 0; i < frames.size(); offset += packets[i++].size)
         {
             const auto source = std::span(stream).subspan(offset, packets[i].size);
@@ -172,7 +176,7 @@ TEST_F(LiveInput, FramesCarryTheTimeOfThePushThatCompletesThem)
     EXPECT_EQ(recorder.video.at(1).time, 0x7'0000'0002);
 }
 
-TEST_F(LiveInput, PushLongerThanTheParseBufferLosesOnlyAFrameThatIsLongerItself)
+TEST_F(LiveInput, PushLongerThanTheParseBufferLosesNoFrame)
 {
     Start(VIDEO_TYPE_H264, kALaw, 4 * kRingBytes);
     const Bytes key = Join({Sps(), Pps(), Idr(150'000)});
@@ -180,9 +184,9 @@ TEST_F(LiveInput, PushLongerThanTheParseBufferLosesOnlyAFrameThatIsLongerItself)
     const Frames expected = {{STREAM_KIND_VIDEO, 0, key, 1},
                              {STREAM_KIND_VIDEO, 0, PSlice(80'000, 1)},
                              {STREAM_KIND_VIDEO, 0, PSlice(80'000, 2)},
+                             {STREAM_KIND_VIDEO, 0, PSlice(400'000)},
                              {STREAM_KIND_VIDEO, 0, PSlice(9)}};
     EXPECT_EQ(Drain(), expected);
-    EXPECT_LE(key.size(), CLiveStreamInput::MaxFrameBytes({VIDEO_TYPE_H264, 288, 352}));
 
     Start(VIDEO_TYPE_MJPEG);
     ASSERT_EQ(Push(Jpeg(200'000)), 0u);
@@ -192,6 +196,30 @@ TEST_F(LiveInput, PushLongerThanTheParseBufferLosesOnlyAFrameThatIsLongerItself)
     ASSERT_EQ(Push(Join({key, key})), ERR_INPUT_BUFFER_FULL);
     ASSERT_EQ(Push(Join({key, PSlice(80'000), PSlice()})), 0u);
     EXPECT_EQ(ring.RecordCount(), 0u);
+}
+
+TEST_F(LiveInput, APictureThatCannotBeHeldIsLostAndTheStreamGoesOn)
+{
+    const Frames expected = {{STREAM_KIND_VIDEO, 0, PSlice(10, 1)}, {STREAM_KIND_VIDEO, 0, PSlice(10, 2)}};
+
+    const Bytes tooLong = Join({PSlice(10, 1), PSlice(kMaxFrameBytes + 1), PSlice(10, 2), PSlice(10, 3)});
+    Start(VIDEO_TYPE_H264);
+    for (size_t start = 0; start < tooLong.size(); start += kRingBytes / 2)
+        ASSERT_EQ(Push(std::span(tooLong).subspan(start, std::min<size_t>(kRingBytes / 2, tooLong.size() - start))),
+                  0u);
+    EXPECT_EQ(Drain(), expected);
+
+    Start(VIDEO_TYPE_H264);
+    recorder.state = RECORD_STOPPED;
+    const Bytes stream = Join({PSlice(10, 1), PSlice(200'000), PSlice(10, 2), PSlice(10, 3)});
+    uint32_t result = 0;
+    {
+        CAllocationProbe memory;
+        memory.FailAfter(0);
+        result = Push(stream);
+    }
+    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(Drain(), expected) << "without memory";
 }
 
 TEST_F(LiveInput, GateDropsAndFlushesWhileTheRecordingGetsEveryFrame)

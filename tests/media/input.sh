@@ -5,15 +5,21 @@ list_packets() {
         -of csv=p=0 "$1" >"$1.packets"
 }
 run_ffmpeg() { ffmpeg -v error "$@"; }
+# encode SIZE PICTURES X264_OPTION...; with $filter, its filters behind the source.
 encode() {
     local size=$1 pictures=$2
-    run_ffmpeg -f lavfi -i "testsrc2=size=$size:rate=25" -frames:v "$pictures" -pix_fmt yuv420p -f yuv4mpegpipe - |
+    run_ffmpeg -f lavfi -i "testsrc2=size=$size:rate=25${filter:-}" -frames:v "$pictures" -pix_fmt yuv420p \
+        -f yuv4mpegpipe - |
         x264 --quiet --no-progress --demuxer y4m --bframes 0 --weightp 0 --ref 2 --no-scenecut --threads 1 "${@:3}" - 2>/dev/null
 }
 sound=(-f lavfi -i anoisesrc=sample_rate=8000:seed=1)
 
 encode 352x288 100 --keyint 25 -o plain.264
 encode 352x288 100 --keyint 25 --slices 4 -o sliced.264
+# Noise at a high quality: key pictures of 490 KB, and of 1.25 MB at the larger size.
+noise=,noise=alls=40:allf=u
+filter=$noise encode 704x576 7 --keyint 3 --qp 8 --ipratio 1.6 -o large-704.264
+filter=$noise encode 1312x736 4 --keyint 2 --qp 6 --ipratio 1.6 -o large-1312.264
 run_ffmpeg -f lavfi -i testsrc2=size=176x144:rate=25 -frames:v 100 -c:v mjpeg -f mjpeg clip.mjpeg
 
 for container in avi asf; do

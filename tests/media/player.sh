@@ -24,6 +24,9 @@ ffmpeg "${quiet[@]}" -r 1 -i clip.264 -c copy endless.avi
 
 # Noise makes a first picture of about 80 KB.
 encode large-key.264 11 "testsrc2=s=352x288:r=25,noise=alls=25:allf=u" --qp 14 --ipratio 1.6
+# And at a high quality key pictures of 490 KB, and of 1.25 MB at the larger size.
+encode large-704.264 7 "testsrc2=s=704x576:r=25,noise=alls=40:allf=u" --keyint 3 --no-scenecut --qp 8 --ipratio 1.6
+encode large-1312.264 4 "testsrc2=s=1312x736:r=25,noise=alls=40:allf=u" --keyint 2 --no-scenecut --qp 6 --ipratio 1.6
 
 encode huge.264 3 "testsrc2=s=2048x1536:r=25" --preset ultrafast --qp 40
 ffmpeg "${quiet[@]}" -r 25 -i huge.264 -c copy huge.avi

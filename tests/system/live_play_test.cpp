@@ -54,18 +54,31 @@ TEST_F(LivePlay, GivesEveryPictureButTheLast)
     EXPECT_EQ(seen.states[EVENT_PLAY_STATE], (States{1, 0}));
 }
 
-TEST_F(LivePlay, TakesALargeKeyFrameAtASmallWidth)
+TEST_F(LivePlay, PlaysPicturesLongerThanThoseOfAnOrdinaryStreamAtEveryWidth)
 {
-    const std::vector<Bytes> large = LoadFrames("large-key.264");
-    ASSERT_GT(large[0].size(), 75'000u);
-    player.StartLive({VIDEO_TYPE_H264, 288, 352, 2'000'000, 25});
-    for (size_t n = 0; n < large.size(); ++n)
+    const struct
     {
-        ASSERT_EQ(player.Push(large[n]), 0u);
-        ASSERT_TRUE(player.WaitForPictures(n));
+        const char* name;
+        uint32_t width, height;
+        size_t keyBytesAbove; ///< At 704 and 1312, what the parse buffer holds at first.
+    } streams[] = {
+        {"large-key", 352, 288, 75'000}, {"large-704", 704, 576, 317'440}, {"large-1312", 1312, 736, 1 << 20}};
+    for (const auto& [name, width, height, keyBytesAbove] : streams)
+    {
+        SCOPED_TRACE(name);
+        const std::vector<Bytes> large = LoadFrames(std::string(name) + ".264");
+        ASSERT_GT(large[0].size(), keyBytesAbove);
+        player.Forget();
+        player.StartLive({VIDEO_TYPE_H264, height, width, 2'000'000, 25});
+        for (size_t n = 0; n < large.size(); ++n)
+        {
+            ASSERT_EQ(player.Push(large[n]), 0u);
+            ASSERT_TRUE(player.WaitForPictures(n));
+        }
+        const std::vector<Bytes> reference = LoadPictures(std::string(name) + ".yuv", width, height);
+        EXPECT_TRUE(std::ranges::equal(player.Now().pictures, std::span(reference).first(large.size() - 1)));
+        ASSERT_EQ(ZT_PLAYER_Stop(player), 0u);
     }
-    const std::vector<Bytes> reference = LoadPictures("large-key.yuv", 352, 288);
-    EXPECT_TRUE(std::ranges::equal(player.Now().pictures, std::span(reference).first(10)));
 }
 
 TEST_F(LivePlay, PlaysMotionJpeg)

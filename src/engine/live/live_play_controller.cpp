@@ -87,12 +87,12 @@ uint32_t CLivePlayController::Launch(uint32_t streamMode)
         return result;
 
     ResetStatistics();
-    const uint32_t largestFrame = std::min(CLiveStreamInput::MaxFrameBytes(m_video), m_ring.Size());
+    const uint32_t ordinaryFrame = std::min(CLiveStreamInput::OrdinaryFrameBytes(m_video), m_ring.Size());
     const CLivePlayThread::Setup setup{.components = m_components,
                                        .input = *m_input,
                                        .ring = m_ring,
                                        .statistics = m_statistics,
-                                       .packetBytes = largestFrame + RingRecord::kAttributeBytes,
+                                       .packetBytes = ordinaryFrame + RingRecord::kAttributeBytes,
                                        .nominalInterval = m_nominalInterval};
     m_thread = std::make_unique<CLivePlayThread>(setup, streamMode);
     SetStreamMode(streamMode);

@@ -3,11 +3,13 @@
 #include <new>
 
 #include "base/bytes.h"
+#include "base/stream_formats.h"
 #include "decode/video_decode_stage.h"
 #include "display/video_renderer.h"
 #include "engine/live/live_pacing.h"
 #include "input/live_stream_input.h"
 #include "platform/clock.h"
+#include "ztplayer/result.h"
 
 namespace zt
 {
@@ -22,9 +24,9 @@ constexpr uint32_t kEmptyTicksPerRepaint = 9;
 } // namespace
 
 CLivePlayThread::CLivePlayThread(const Setup& setup, uint32_t streamMode)
-    : m_setup(setup), m_packet(setup.packetBytes), m_streamMode(streamMode)
+    : m_setup(setup), m_packetBuffer(setup.packetBytes), m_streamMode(streamMode)
 {
-    if (m_packet.Buffer().empty() || setup.components.decodeStage.GetDecoder(&m_decoder) != 0)
+    if (!m_packetBuffer || setup.components.decodeStage.GetDecoder(&m_decoder) != 0)
         throw std::bad_alloc();
     m_thread = std::thread(&CLivePlayThread::Run, this);
 }
@@ -90,13 +92,21 @@ void CLivePlayThread::DecodeStep(bool show)
 
 bool CLivePlayThread::TakePacket()
 {
-    const std::span<uint8_t> buffer = m_packet.Buffer();
     uint32_t length = 0;
-    const bool taken = m_setup.ring.Get(buffer.data(), static_cast<uint32_t>(buffer.size()), &length) == 0;
+    uint32_t result = 0;
+    while ((result = m_setup.ring.Get(m_packetBuffer.Data(), static_cast<uint32_t>(m_packetBuffer.Size()), &length)) ==
+           ERR_OPERATE_FAILED)
+    {
+        // Without the memory for it the frame is lost, and the stream goes on with the next.
+        if (!m_packetBuffer.Reserve(length, kMaxFrameBytes + RingRecord::kAttributeBytes))
+            m_setup.ring.DropHead();
+    }
+    const bool taken = result == 0;
     m_setup.statistics.CountBytes(taken ? length : 0, TickCountMs());
     if (!taken)
         return false;
 
+    const std::span<uint8_t> buffer = m_packetBuffer.Span();
     CByteReader attributes(buffer);
     m_packet.info.s64Time = attributes.U32();
     m_packet.info.u32KeyFlag = attributes.U32();

@@ -27,7 +27,7 @@ public:
         const CLiveStreamInput& input;
         CPacketRing& ring;
         CLiveStatistics& statistics;
-        uint32_t packetBytes;     ///< Enough for any record of the ring.
+        uint32_t packetBytes;     ///< For a record of the ring at first: enough for an ordinary stream.
         uint32_t nominalInterval; ///< Milliseconds per frame.
     };
 
@@ -50,7 +50,8 @@ private:
     const Setup m_setup;
     IVideoDecoder* m_decoder = nullptr;
 
-    CFrameDesc m_packet;
+    CAlignedBuffer<> m_packetBuffer;
+    CFrameDesc m_packet; ///< In the packet buffer.
     CDecFrameDesc m_picture;
     CDecFrameDesc m_merged;
     uint32_t m_fieldSignal = FIELD_SIGNAL_FRAME; ///< Of the picture drawn last.
