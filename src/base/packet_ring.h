@@ -42,8 +42,8 @@ public:
                  uint32_t* recordSize = nullptr);
 
     /// Moves the oldest record into the buffer: attr1, attr2, payload; length receives their size together.
-    /// ERR_NO_BUFFER when the ring is empty. A record longer than the capacity stays at the head with ERR_OPERATE_FAILED:
-    /// the caller may take it into a larger buffer, or drop it.
+    /// ERR_NO_BUFFER when the ring is empty. A record longer than the capacity stays at the head with
+    /// ERR_OPERATE_FAILED: the caller may take it into a larger buffer, or drop it.
     uint32_t Get(uint8_t* buffer, uint32_t capacity, uint32_t* length);
 
     /// Discards the oldest record; ERR_OPERATE_FAILED when there is none.
