@@ -75,12 +75,14 @@ protected:
         return heard;
     }
 
-    /// From the corner of each picture that is drawn: picture n has the luma 20 + 2n there, give or take one, and a
-    /// YUY2 surface begins with that sample.
+    /// From the corner of the picture drawn last: picture n has the luma 20 + 2n there, give or take one, and a YUY2
+    /// surface begins with that sample.
+    int PictureDrawnLast() const { return (graphics.shown[0] - 19) / 2; }
+
     void WatchTheCorners()
     {
         graphics.onShow = [this] {
-            const int picture = (graphics.shown[0] - 19) / 2;
+            const int picture = PictureDrawnLast();
             if (drawn.empty() || drawn.back() != picture)
                 drawn.push_back(picture);
         };
@@ -166,7 +168,7 @@ TEST_F(Player, SoundThatBeginsAfterAGrowingRecordingWasOpenedIsHeard)
 
     CEvent shown;
     graphics.onShow = [&] {
-        if (graphics.shown[0] >= 19 + 2 * 20)
+        if (PictureDrawnLast() >= 20)
             shown.Set();
     };
     player.SetDrawWnd(&graphics);
