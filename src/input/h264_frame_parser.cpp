@@ -90,6 +90,16 @@ uint32_t FirstNalType(std::span<const uint8_t> bytes)
     return bytes[bytes[kStartCodeBytes - 1] != 0 ? kStartCodeBytes : kStartCodeBytes + 1] & kNalTypeMask;
 }
 
+/// Where the first start code of a unit begins, with the zero_byte of a four-byte one (B.1.1). Only the first unit
+/// of a stream can have bytes before it, which belong to no NAL unit: leading_zero_8bits, a head of the sender's own,
+/// or the end of a picture where the stream was joined. Every later unit begins where a start code ended the one
+/// before.
+size_t FirstStartCode(std::span<const uint8_t> unit)
+{
+    const size_t code = FindStartCode(unit, 0, unit.size() - (kStartCodeBytes - 1));
+    return code > 0 && unit[code - 1] == 0 ? code - 1 : code;
+}
+
 std::span<const uint8_t> FirstNalUnit(std::span<const uint8_t> unit)
 {
     const size_t limit = unit.size() - (kStartCodeBytes - 1);
@@ -130,7 +140,11 @@ std::optional<ParsedUnit> CH264FrameParser::Parse(std::span<const uint8_t> bytes
         return std::nullopt;
     if (std::exchange(m_scan, {}).lost)
         return ParsedUnit{*end};
-    return TakeUnit(bytes.first(*end), FirstNalType(bytes));
+    const size_t start = FirstStartCode(bytes.first(*end));
+    const std::span<const uint8_t> unit = bytes.subspan(start, *end - start);
+    ParsedUnit parsed = TakeUnit(unit, FirstNalType(unit));
+    parsed.advance += start;
+    return parsed;
 }
 
 // The scan goes on where it was, so the next unit is still found where it begins.

@@ -77,6 +77,12 @@ TEST(H264FrameParser, CutsAccessUnitsHoweverTheBytesArrive)
         {"long start codes",
          Join({{0}, Sps(), {0}, Pps(), {0}, Idr(), {0}, p}),
          {{Join({{0}, Sps(), {0}, Pps(), {0}, Idr(), {0}}), true}}},
+        {"bytes before the first start code",
+         Join({Filler(6), Sps(), Pps(), Idr(), p}),
+         {{Join({Sps(), Pps(), Idr()}), true}}},
+        {"zero bytes before it, of which one is the start code's",
+         Join({Bytes(3), Sps(), Pps(), Idr(), p}),
+         {{Join({{0}, Sps(), Pps(), Idr()}), true}}},
     };
     for (const auto& [name, stream, expected] : cases)
     {

@@ -167,6 +167,50 @@ TEST_F(LiveInput, EncodedStreamInRandomPiecesGivesAllButTheLastPicture)
     }
 }
 
+// Leading zero bytes (ITU-T H.264 B.1.1), a sender's own head, or the end of a picture where a stream was joined.
+TEST_F(LiveInput, BytesBeforeTheFirstStartCodeCostNoPicture)
+{
+    const Bytes stream = Media("plain.264");
+    Start(VIDEO_TYPE_H264);
+    ASSERT_EQ(Push(stream), 0u);
+    const Frames clean = Drain(); // as ffprobe has it, above
+    ASSERT_EQ(clean.at(0).key, 1u);
+
+    const size_t secondPicture = Probed("plain.264").at(0).size;
+    const Bytes endOfPicture(stream.begin() + secondPicture - 300, stream.begin() + secondPicture);
+    ASSERT_TRUE(std::ranges::search(endOfPicture, Bytes{0, 0, 1}).empty());
+    const struct
+    {
+        const char* name;
+        Bytes lead;
+    } cases[] = {
+        {"zero bytes", Bytes(4)},
+        {"a head", Join({Text("ZTHD"), Le(stream.size(), 4), Bytes(8)})},
+        {"the end of a picture", endOfPicture},
+    };
+    for (const auto& [name, lead] : cases)
+    {
+        const Bytes joined = Join({lead, stream});
+        for (const bool whole : {true, false})
+        {
+            SCOPED_TRACE(std::string(name) + (whole ? ", in one push" : ", in pieces of up to 7 bytes"));
+            Start(VIDEO_TYPE_H264);
+            recorder.video.clear();
+            std::mt19937 random(1);
+            Frames frames;
+            for (std::span<const uint8_t> rest = joined; !rest.empty();)
+            {
+                const size_t count = whole ? rest.size() : std::min<size_t>(1 + random() % 7, rest.size());
+                ASSERT_EQ(Push(rest.first(count)), 0u);
+                rest = rest.subspan(count);
+                std::ranges::move(Drain(), std::back_inserter(frames));
+            }
+            EXPECT_EQ(frames, clean);
+            EXPECT_EQ(recorder.video, clean);
+        }
+    }
+}
+
 TEST_F(LiveInput, FramesCarryTheTimeOfThePushThatCompletesThem)
 {
     Start(VIDEO_TYPE_H264);

@@ -149,6 +149,31 @@ TEST_F(LivePlay, ARecordingPlaysBackInEveryContainer)
     }
 }
 
+TEST_F(LivePlay, AHeadBeforeTheStreamCostsNeitherPlayNorRecordingAPicture)
+{
+    const CTempDir folder;
+    const std::string path = folder.Path("recording");
+    std::vector<Bytes> pushed(frames.begin(), frames.begin() + 50);
+    // A sender's head of 16 bytes before the first start code.
+    const Bytes head = {'Z', 'T', 'H', 'D', 0x5D, 0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    pushed[0].insert(pushed[0].begin(), head.begin(), head.end());
+    const std::vector<Bytes> reference = LoadPictures("clip.yuv");
+
+    player.StartLive();
+    ASSERT_EQ(ZT_PLAYER_StartRecord(player, path.c_str(), RECORD_FORMAT_AVI, RECORD_STREAMS_VIDEO, kClipInfo, kAlaw),
+              0u);
+    ASSERT_NO_FATAL_FAILURE(player.PushInStep(pushed));
+    ASSERT_TRUE(player.WaitForPictures(49));
+    ASSERT_EQ(ZT_PLAYER_Stop(player), 0u);
+    EXPECT_TRUE(std::ranges::equal(player.Now().pictures, std::span(reference).first(49)));
+
+    player.Forget();
+    player.Open(path);
+    player.PlayAtTopSpeed();
+    ASSERT_TRUE(player.WaitForEnd());
+    EXPECT_TRUE(std::ranges::equal(player.Now().pictures, std::span(reference).first(49)));
+}
+
 // As sixteen cameras on one screen do, from a program started where it may not write: nothing is kept beside it.
 TEST(LiveRecording, EightPlayersRecordAtOnceFromAReadOnlyDirectory)
 {
