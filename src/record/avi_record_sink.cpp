@@ -1,51 +1,9 @@
 #include "record/avi_record_sink.h"
 
-#include <algorithm>
-#include <array>
-#include <new>
-
 #include "ztplayer/result.h"
 
 namespace zt
 {
-namespace
-{
-
-/// Units without a slice wait for their picture up to this many bytes.
-constexpr size_t kMaxHeldBytes = size_t{64} * 1024;
-
-constexpr std::array<uint8_t, 3> kStartCode = {0, 0, 1};
-constexpr std::array<uint8_t, 4> kLongStartCode = {0, 0, 0, 1};
-constexpr uint8_t kNalTypeMask = 0x1F;
-constexpr uint8_t kNalSlice = 1;
-constexpr uint8_t kNalIdrSlice = 5;
-
-bool BeginsWithStartCode(std::span<const uint8_t> bytes)
-{
-    const auto beginsWith = [bytes](std::span<const uint8_t> code) {
-        return bytes.size() >= code.size() && std::ranges::equal(bytes.first(code.size()), code);
-    };
-    return beginsWith(kStartCode) || beginsWith(kLongStartCode);
-}
-
-/// Whether the unit is NAL units of a byte stream (Annex B) of which none is a slice (Table 7-1), so that it holds no
-/// picture. Anything else counts as a picture, the later pieces of an overlong one included.
-bool LacksAPicture(std::span<const uint8_t> unit)
-{
-    if (!BeginsWithStartCode(unit))
-        return false;
-    for (auto header = unit.begin();
-         (header = std::search(header, unit.end(), kStartCode.begin(), kStartCode.end())) != unit.end();)
-    {
-        header += kStartCode.size();
-        const uint32_t type = header != unit.end() ? *header & kNalTypeMask : 0;
-        if (type == kNalSlice || type == kNalIdrSlice)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 uint32_t CAviRecordSink::Open(const char* path)
 {
@@ -55,7 +13,7 @@ uint32_t CAviRecordSink::Open(const char* path)
 
 uint32_t CAviRecordSink::Close()
 {
-    m_held.clear();
+    m_lead.Clear();
     return AVIW_Close(m_writer.release()) == 0 ? 0 : ERR_OPERATE_FAILED;
 }
 
@@ -92,30 +50,15 @@ uint32_t CAviRecordSink::Write(uint32_t stream, uint64_t timeMs, const uint8_t* 
     const std::span unit(data, length);
     if (stream != kAviWriterVideoStream)
         return WriteChunk(stream, timeMs, {}, unit, keyFlag);
-    if (m_video.eClass == AVI_VIDEO_H264 && LacksAPicture(unit))
-        return Hold(unit, timeMs);
-
-    const uint32_t result = WriteChunk(stream, timeMs, m_held, unit, keyFlag);
-    m_held.clear();
-    return result;
-}
-
-uint32_t CAviRecordSink::Hold(std::span<const uint8_t> unit, uint64_t timeMs)
-{
-    if (m_held.size() + unit.size() <= kMaxHeldBytes)
+    if (m_video.eClass == AVI_VIDEO_H264 && CPictureLead::LacksAPicture(unit))
     {
-        try
-        {
-            m_held.insert(m_held.end(), unit.begin(), unit.end());
+        if (m_lead.Hold(unit))
             return 0;
-        }
-        catch (const std::bad_alloc&)
-        {
-        }
+        keyFlag = 0;
     }
-    // Rather than wait without bound, the units go to the file in a chunk of their own.
-    const uint32_t result = WriteChunk(kAviWriterVideoStream, timeMs, m_held, unit, 0);
-    m_held.clear();
+
+    const uint32_t result = WriteChunk(stream, timeMs, m_lead.Bytes(), unit, keyFlag);
+    m_lead.Clear();
     return result;
 }
 

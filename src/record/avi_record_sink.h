@@ -2,10 +2,10 @@
 
 #include <span>
 #include <string>
-#include <vector>
 
 #include "base/handle.h"
 #include "record/avi_writer.h"
+#include "record/picture_lead.h"
 #include "record/record_sink.h"
 
 namespace zt
@@ -30,7 +30,6 @@ public:
     uint32_t End() override;
 
 private:
-    uint32_t Hold(std::span<const uint8_t> unit, uint64_t timeMs);
     uint32_t WriteChunk(uint32_t stream, uint64_t timeMs, std::span<const uint8_t> lead,
                         std::span<const uint8_t> payload, uint32_t keyFlag);
 
@@ -39,7 +38,7 @@ private:
     ContainerVideoInfo m_video;
     ContainerAudioInfo m_audio;
     Handle<AviWriterContext, AVIW_Close> m_writer;
-    std::vector<uint8_t> m_held; ///< What has come of the next picture's H.264 units before its first slice.
+    CPictureLead m_lead;
 };
 
 } // namespace zt

@@ -49,6 +49,58 @@ TEST(AsfSink, KeepsKeyFlagsAndDeclaresItsStreams)
     EXPECT_EQ(file.audio.u32BitRate, 64000u);
 }
 
+// The units are written 40 ms apart, and a sample's time counts from the first key frame.
+TEST(AsfSink, PutsAnH264UnitWithoutASliceIntoTheSampleOfTheNextPicture)
+{
+    const struct
+    {
+        const char* name;
+        std::string_view written;
+        std::string_view samples;
+        Times times;
+        uint32_t videoType = VIDEO_TYPE_H264;
+    } cases[] = {
+        {"with the picture's time and key flag", "D QI P D P", "DQI P DP", {0, 40, 120}},
+        {"from the first key frame on", "D P D QI", "DQI", {0}},
+        {"one that no picture follows is left out", "I D S", "I", {0}},
+        {"units too long to wait", "I D L P", "I DL P", {0, 80, 120}},
+        {"a delimiter in the unit of its picture", "I DP", "I DP", {0, 40}},
+        {"Motion-JPEG", "I D", "I D", {0, 40}, VIDEO_TYPE_MJPEG},
+    };
+    for (const auto& [name, written, samples, times, videoType] : cases)
+    {
+        SCOPED_TRACE(name);
+        CMemoryFiles files;
+        Record<CAsfRecordSink>(files, "a.asf", UnitsOf(written), {videoType, 288, 352, 2'000'000, 25});
+        const CodedFrames expected = UnitsOf(samples);
+        std::vector<uint32_t> keys;
+        std::ranges::transform(expected, std::back_inserter(keys), &CodedFrame::isKey);
+        CPlayback file("a.asf", files);
+        EXPECT_EQ(file.ReadToEnd().payloads, PayloadsOf(expected)) << name;
+        EXPECT_EQ(file.timesMs, times) << name;
+        EXPECT_EQ(file.keyFlags, keys) << name;
+    }
+}
+
+TEST(AsfSink, WritesAStreamWithoutDelimitersFrameForFrame)
+{
+    const CodedFrames frames = LoadClip("clip.h264");
+    CMemoryFiles files;
+    Record<CAsfRecordSink>(files, "a.asf", frames);
+
+    Times times;
+    std::vector<uint32_t> keys;
+    for (const CodedFrame& frame : frames)
+    {
+        times.push_back(static_cast<int64_t>(times.size() * kFramePeriodMs));
+        keys.push_back(frame.isKey);
+    }
+    CPlayback file("a.asf", files);
+    EXPECT_TRUE(file.Holds(frames));
+    EXPECT_EQ(file.timesMs, times);
+    EXPECT_EQ(file.keyFlags, keys);
+}
+
 TEST(AsfSink, AudioWaitsForTheVideoAndAmrIsPaddedToBlocks)
 {
     CMemoryFiles files;
@@ -104,6 +156,7 @@ TEST(AsfSink, RefusesCallsOutOfTurn)
     CMemoryFiles files;
     CAsfRecordSink sink(files);
     const uint8_t data[] = {1};
+    const Bytes delimiter = UnitOf("D");
     EXPECT_EQ(sink.Begin(), ERR_NOT_ALLOWED);
     EXPECT_EQ(sink.Write(1, 0, data, 1, 1), ERR_INVALID_PARAM);
     EXPECT_EQ(sink.Open("a.asf"), 0u);
@@ -112,6 +165,7 @@ TEST(AsfSink, RefusesCallsOutOfTurn)
     EXPECT_EQ(sink.SetVideoFormat(&kCifVideo, nullptr), 0u);
     EXPECT_EQ(sink.SetVideoFormat(&kCifVideo, nullptr), ERR_WRITER_STATE);
     EXPECT_EQ(sink.Write(1, 0, data, 1, 1), ERR_CONTAINER_FAILED);
+    EXPECT_EQ(sink.Write(1, 0, delimiter.data(), 6, 0), ERR_CONTAINER_FAILED);
     EXPECT_EQ(sink.End(), ERR_WRITER_STATE);
     EXPECT_EQ(sink.Begin(), 0u);
     EXPECT_EQ(sink.Begin(), ERR_CONTAINER_FAILED);
@@ -122,6 +176,7 @@ TEST(AsfSink, RefusesCallsOutOfTurn)
     EXPECT_EQ(sink.Write(1, 0, data, 1, 2), ERR_INVALID_PARAM);
     EXPECT_EQ(sink.End(), 0u);
     EXPECT_EQ(sink.End(), ERR_WRITER_STATE);
+    EXPECT_EQ(sink.Write(1, 0, delimiter.data(), 6, 0), ERR_WRITER_STATE);
 }
 
 TEST(AsfSink, LeavesAReadOnlyFileAlone)

@@ -1,4 +1,3 @@
-#include <map>
 #include <ranges>
 
 #include "base/bytes.h"
@@ -81,39 +80,6 @@ TEST(AviSink, ClosedFileHasItsFixedLayout)
     // clang-format on
 }
 
-/// H.264 units by letters: D delimiter, S SEI, Q parameter sets, I IDR picture, P P picture, L a long SEI, X bytes
-/// that are not NAL units (such as the later piece of an overlong picture).
-Bytes UnitOf(std::string_view letters)
-{
-    Bytes longSei = {0, 0, 1, 0x06, 0x05};
-    longSei.resize(70'000, 0x80);
-    const std::map<char, Bytes> parts = {
-        {'D', {0, 0, 0, 1, 0x09, 0x10}},
-        {'S', {0, 0, 1, 0x06, 0x05, 0x01, 0x00, 0x80}},
-        {'Q', {0, 0, 0, 1, 0x67, 0x42, 0x00, 0x0D, 0x96, 0, 0, 1, 0x68, 0xCE, 0x38, 0x80}},
-        {'I', {0, 0, 1, 0x65, 0x88, 0x84, 0x21}},
-        {'P', {0, 0, 0, 1, 0x41, 0x9A, 0x02, 0x04}},
-        {'L', longSei},
-        {'X', {0x55, 0x55, 0x55, 0x55}},
-    };
-    Bytes unit;
-    for (const char letter : letters)
-        unit.insert(unit.end(), parts.at(letter).begin(), parts.at(letter).end());
-    return unit;
-}
-
-/// The units, one for each word; those with an IDR picture are key frames.
-CodedFrames UnitsOf(std::string_view words)
-{
-    CodedFrames units;
-    for (const auto word : std::views::split(words, ' '))
-    {
-        const std::string_view letters(word.begin(), word.end());
-        units.push_back({UnitOf(letters), letters.find('I') != std::string_view::npos});
-    }
-    return units;
-}
-
 TEST(AviSink, PutsAnH264UnitWithoutASliceIntoTheChunkOfTheNextPicture)
 {
     const struct
@@ -135,12 +101,9 @@ TEST(AviSink, PutsAnH264UnitWithoutASliceIntoTheChunkOfTheNextPicture)
     };
     for (const auto& [name, written, chunks, videoType] : cases)
     {
+        SCOPED_TRACE(name);
         CMemoryFiles files;
-        const auto sink = BeginRecording<CAviRecordSink>(files, "a.avi", {videoType, 288, 352, 2'000'000, 25});
-        const CodedFrames units = UnitsOf(written);
-        EXPECT_EQ(WriteFrames(*sink, units), units.size()) << name;
-        EXPECT_EQ(sink->End(), 0u) << name;
-
+        Record<CAviRecordSink>(files, "a.avi", UnitsOf(written), {videoType, 288, 352, 2'000'000, 25});
         const CodedFrames expected = UnitsOf(chunks);
         EXPECT_EQ(CPlayback("a.avi", files).ReadToEnd().payloads, PayloadsOf(expected)) << name;
         std::vector<bool> keys;
@@ -153,9 +116,7 @@ TEST(AviSink, WritesAStreamWithoutDelimitersFrameForFrame)
 {
     const CodedFrames frames = LoadClip("clip.h264");
     CMemoryFiles files;
-    const auto sink = BeginRecording<CAviRecordSink>(files, "sink.avi");
-    ASSERT_EQ(WriteFrames(*sink, frames), frames.size());
-    ASSERT_EQ(sink->End(), 0u);
+    Record<CAviRecordSink>(files, "sink.avi", frames);
 
     const ContainerVideoInfo video = ToContainerInfo(kCifVideo);
     const ContainerAudioInfo noAudio;

@@ -182,6 +182,30 @@ TEST_F(DelimitedStream, RecordsAsAnAviOfOneChunkForEachPictureAtItsPace)
     EXPECT_EQ(PicturesOf(" -i " + m_path), SourcePictures("delimited.h264", 0, kPictures));
 }
 
+TEST_F(DelimitedStream, RecordsAsAnAsfOfOneSampleForEachPictureWithItsDelimiter)
+{
+    CodedFrames units = CutUpTo(kPictures);
+    units.push_back({UnitOf("D")}); // that of a picture which never comes
+    const auto sink = BeginRecording<CAsfRecordSink>(SystemFiles(), m_path);
+    // Of a camera that pushes a picture at a time, the live input hands on a delimiter with the time of its picture's
+    // push, and the picture with that of the next.
+    for (size_t unit = 0; unit < units.size(); ++unit)
+        ASSERT_EQ(WriteFrame(*sink, units[unit], (unit + 1) / 2 * kFramePeriodMs), 0u);
+    ASSERT_EQ(sink->End(), 0u);
+
+    std::vector<Bytes> pictures(kPictures);
+    for (size_t picture = 0; picture < kPictures; ++picture)
+    {
+        pictures[picture] = units[2 * picture].bytes;
+        std::ranges::copy(units[2 * picture + 1].bytes, std::back_inserter(pictures[picture]));
+    }
+    EXPECT_EQ(CPlayback(m_path).ReadToEnd().payloads, pictures) << "each picture with its delimiter in front";
+    EXPECT_EQ(KeyPatternOf(m_path), KeyPattern(LoadClip("delimited.h264")));
+    EXPECT_EQ(TextOf("ffmpeg -nostdin -v error -i " + m_path + " -f null -"), "");
+    EXPECT_EQ(PicturesOf(" -i " + m_path), SourcePictures("delimited.h264", 0, kPictures));
+    EXPECT_EQ(TextOf("ffprobe -v error -show_entries format=duration -of csv=p=0 " + m_path), "10.000000\n");
+}
+
 TEST_F(DelimitedStream, KilledRecordingLosesNoPicture)
 {
     constexpr size_t kWritten = 60;

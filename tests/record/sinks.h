@@ -1,6 +1,9 @@
 #pragma once
 
+#include <map>
 #include <memory>
+#include <ranges>
+#include <string_view>
 
 #include "record/asf_record_sink.h"
 #include "record/avi_record_sink.h"
@@ -44,6 +47,49 @@ inline size_t WriteFrames(IRecordSink& sink, std::span<const CodedFrame> frames)
     while (count < frames.size() && WriteFrame(sink, frames[count], kStartMs + count * kFramePeriodMs) == 0)
         ++count;
     return count;
+}
+
+/// Records all the frames 40 ms apart.
+template <typename Sink>
+void Record(IFileSystem& files, const std::string& path, std::span<const CodedFrame> frames,
+            const VideoInfo& video = kCifVideo)
+{
+    const auto sink = BeginRecording<Sink>(files, path, video);
+    EXPECT_EQ(WriteFrames(*sink, frames), frames.size());
+    EXPECT_EQ(sink->End(), 0u);
+}
+
+/// H.264 units by letters: D delimiter, S SEI, Q parameter sets, I IDR picture, P P picture, L a long SEI, X bytes
+/// that are not NAL units (such as the later piece of an overlong picture).
+inline Bytes UnitOf(std::string_view letters)
+{
+    Bytes longSei = {0, 0, 1, 0x06, 0x05};
+    longSei.resize(70'000, 0x80);
+    const std::map<char, Bytes> parts = {
+        {'D', {0, 0, 0, 1, 0x09, 0x10}},
+        {'S', {0, 0, 1, 0x06, 0x05, 0x01, 0x00, 0x80}},
+        {'Q', {0, 0, 0, 1, 0x67, 0x42, 0x00, 0x0D, 0x96, 0, 0, 1, 0x68, 0xCE, 0x38, 0x80}},
+        {'I', {0, 0, 1, 0x65, 0x88, 0x84, 0x21}},
+        {'P', {0, 0, 0, 1, 0x41, 0x9A, 0x02, 0x04}},
+        {'L', longSei},
+        {'X', {0x55, 0x55, 0x55, 0x55}},
+    };
+    Bytes unit;
+    for (const char letter : letters)
+        unit.insert(unit.end(), parts.at(letter).begin(), parts.at(letter).end());
+    return unit;
+}
+
+/// The units, one for each word; those with an IDR picture are key frames.
+inline CodedFrames UnitsOf(std::string_view words)
+{
+    CodedFrames units;
+    for (const auto word : std::views::split(words, ' '))
+    {
+        const std::string_view letters(word.begin(), word.end());
+        units.push_back({UnitOf(letters), letters.find('I') != std::string_view::npos});
+    }
+    return units;
 }
 
 } // namespace zt::test
