@@ -6,6 +6,7 @@ packages_desktop=(xvfb pulseaudio pulseaudio-utils libasound2-plugins)
 packages_linux=(libopencore-amrnb-dev libxcb1-dev libxcb-render0-dev libxcb-shm0-dev libasound2-dev libbenchmark-dev)
 packages_cross=(make)
 packages_lint=(clang-format clang-tidy)
+packages_memcheck=(valgrind)
 
 # packages_for build|run PRESET
 packages_for() {

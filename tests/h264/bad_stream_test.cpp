@@ -5,6 +5,7 @@
 #include <random>
 
 #include "base/cpu_level.h"
+#include "h264/dec_context.h"
 #include "h264/decoding.h"
 #include "h264/stream_writer.h"
 
@@ -126,6 +127,52 @@ TEST(Damage, BothKernelSetsAgreeAndTheNextIdrPictureIsExact)
                                    (round % 3 == 0 ? H264D_CFG_POC_ORDER | H264D_CFG_WATERMARK : 0);
             EXPECT_EQ(DecodeAndRecover(damaged, CPU_LEVEL_SSE2, flags, wholeFrames),
                       DecodeAndRecover(damaged, CPU_LEVEL_SSE, flags, wholeFrames));
+        }
+    }
+}
+
+/// Stands for memory that nobody cleared before the decoder took it: every slot's planes hold the pattern.
+void Scribble(H264DecContext& decoder, uint8_t pattern)
+{
+    const size_t lumaBytes = size_t{decoder.stCapacity.MbCount()} * kLumaMbSize * kLumaMbSize;
+    for (const H264PictureRecord& frame : decoder.stPool.Frames())
+    {
+        std::fill_n(frame.stPlanes.pu8Y, lumaBytes, pattern);
+        std::fill_n(frame.stPlanes.pu8Cb, lumaBytes / 4, pattern);
+        std::fill_n(frame.stPlanes.pu8Cr, lumaBytes / 4, pattern);
+    }
+}
+
+Pictures DecodeOver(uint8_t pattern, const Bytes& stream, uint32_t flags, bool wholeFrames)
+{
+    const DecConfig config = {22, 18, 2, flags};
+    const H264DecoderPtr decoder(H264D_Create(&config));
+    if (!decoder)
+        throw std::runtime_error("H264D_Create failed");
+    Scribble(*decoder, pattern);
+    return wholeFrames ? DecodeFrames(*decoder, stream) : DecodeStream(*decoder, stream);
+}
+
+TEST(Damage, WhatNoSliceCoversShowsNothingOfEarlierMemory)
+{
+    const std::pair<const char*, size_t> clips[] = {{"lost_slices", 12}, {"cut_slices", 12}, {"cabac_lost_slices", 8}};
+    for (const auto& [name, pictures] : clips)
+    {
+        const Bytes stream = LoadClip("damaged/" + std::string(name));
+        for (const CpuLevel level : {CPU_LEVEL_SSE2, CPU_LEVEL_SSE})
+        {
+            const CCpuLevelCap cap(level);
+            for (const uint32_t flags : {0U, uint32_t{H264D_CFG_THREADS}})
+            {
+                for (const bool wholeFrames : {false, true})
+                {
+                    SCOPED_TRACE(std::string(name) + (level == CPU_LEVEL_SSE ? " portable" : " SSE2") +
+                                 (flags != 0 ? " workers" : "") + (wholeFrames ? " frames" : " stream"));
+                    const Pictures clean = DecodeOver(0x00, stream, flags, wholeFrames);
+                    EXPECT_EQ(clean.size(), pictures);
+                    EXPECT_EQ(Md5(DecodeOver(0xA5, stream, flags, wholeFrames)), Md5(clean));
+                }
+            }
         }
     }
 }

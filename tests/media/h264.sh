@@ -1,5 +1,6 @@
 # H.264 clips from x264, and in clips.tsv the MD5 of the pictures that ffmpeg decodes from each. The table has the
-# columns of the conformance vectors' streams.tsv. refused/ holds what the decoder does not support, seeds/ tiny clips.
+# columns of the conformance vectors' streams.tsv. refused/ holds what the decoder does not support, seeds/ tiny clips,
+# damaged/ clips that have lost slices or pictures on the way.
 
 supported=(--bframes 0 --weightp 0 --ref 2)
 
@@ -18,6 +19,40 @@ scene() {
 # encode FILE SCENE SIZE PICTURES X264_OPTION...
 encode() {
     scene "$2" "$3" "$4" | x264 --quiet --no-progress --threads 1 --demuxer y4m "${@:5}" -o "$1" - 2>/dev/null
+}
+
+# damage IN OUT PICTURE.SLICE=FATE...: copies an Annex B stream, losing the slices named ("lost") or cutting them to
+# half their length ("cut"). Pictures and their slices count from 0; the slice "*" stands for all of a picture's.
+damage() {
+    local -A fates=()
+    local rule
+    for rule in "${@:3}"; do
+        fates[${rule%=*}]=${rule#*=}
+    done
+
+    local starts
+    mapfile -t starts < <(LC_ALL=C grep -obUaP '\x00\x00\x01' "$1" | cut -d: -f1)
+    starts+=("$(stat -c %s "$1")")
+    local i start length type first fate picture=-1 slice=0
+    for ((i = 0; i + 1 < ${#starts[@]}; i++)); do
+        start=${starts[i]}
+        length=$((starts[i + 1] - start))
+        read -r type first < <(od -An -tu1 -j $((start + 3)) -N 2 "$1")
+        fate=kept
+        if (((type & 31) == 1 || (type & 31) == 5)); then
+            # first_mb_in_slice is 0, written as ue(v), when its first bit is set.
+            if ((first & 128)); then
+                picture=$((picture + 1)) slice=0
+            else
+                slice=$((slice + 1))
+            fi
+            fate=${fates[$picture.$slice]:-${fates[$picture.*]:-kept}}
+        fi
+        case $fate in
+        kept) dd if="$1" iflag=skip_bytes,count_bytes skip="$start" count="$length" status=none ;;
+        cut) dd if="$1" iflag=skip_bytes,count_bytes skip="$start" count=$((length / 2)) status=none ;;
+        esac
+    done >"$2"
 }
 
 # list FILE SIZE PICTURES EXACT_WITH_WORKERS
@@ -40,7 +75,7 @@ seed() {
     rm seed.264
 }
 
-mkdir seeds refused
+mkdir seeds refused damaged
 printf 'file\twidth\theight\trefs\tpictures\texact_with_workers\tmd5\n' >clips.tsv
 
 for entropy in cavlc cabac; do
@@ -78,6 +113,16 @@ clip baseline moving 704x576 4 --profile baseline --bitrate 1500
 exact_with_workers=no clip baseline_five_slices pan 176x144 12 --profile baseline --slices 5 --crf 26 --deblock 2:-1
 clip cropped zoom 202x118 6
 clip full_hd moving 1920x1080 3 --crf 30 --preset veryfast --sliced-threads --threads 4
+
+# What a live camera or a damaged file may bring: four slices a picture, some of them lost or cut short, and a picture
+# lost whole.
+encode four_slices_cavlc.264 moving 352x288 12 "${supported[@]}" --profile baseline --slices 4
+encode four_slices_cabac.264 pan 176x144 8 "${supported[@]}" --slices 4
+damage four_slices_cavlc.264 damaged/lost_slices.264 0.2=lost 9.2=lost
+damage four_slices_cavlc.264 damaged/cut_slices.264 0.1=cut 5.3=cut
+damage four_slices_cabac.264 damaged/cabac_lost_slices.264 0.2=lost 4.1=lost 4.3=cut
+damage four_slices_cabac.264 damaged/lost_picture.264 3.*=lost
+rm four_slices_cavlc.264 four_slices_cabac.264
 
 for idc in 1 2; do
     scene pan 176x144 8 | ffmpeg -v error -i - -c:v libx264 -threads 1 \

@@ -11,6 +11,7 @@ namespace
 {
 
 constexpr size_t kCacheLineBytes = 64;
+constexpr uint8_t kBlackLuma = 0;
 constexpr uint8_t kNeutralChroma = 128;
 
 static_assert(CFramePool::kMaxSlots == CFramePool::SlotsFor(kMaxRefFrames));
@@ -58,11 +59,13 @@ void CFramePool::Prepare(H264PictureRecord& frame, const H264SpsRecord& sps)
     frame = {frame.pstFrame, frame.pstTop, frame.pstBottom, frame.u32Slot, frame.stPlanes};
     frame.pstTop->eMark = frame.pstBottom->eMark = H264RefMark::Unused;
 
-    // What no slice covers shows black, not green. Filled only now, so that an unused slot takes no memory.
-    size_t& inUse = m_chromaBytesInUse[frame.u32Slot];
-    const size_t needed = std::max(inUse, ChromaBytes(size_t{sps.Width()} * sps.FrameHeight()));
+    // What no slice covers shows black, not green. Luma is written too, though fresh memory reads as zeros, so that a
+    // picture holds nothing that the decoder did not write. Filled only now, so that an unused slot takes no memory.
+    size_t& inUse = m_lumaBytesInUse[frame.u32Slot];
+    const size_t needed = std::max(inUse, size_t{sps.Width()} * sps.FrameHeight());
+    std::fill(frame.stPlanes.pu8Y + inUse, frame.stPlanes.pu8Y + needed, kBlackLuma);
     for (uint8_t* plane : {frame.stPlanes.pu8Cb, frame.stPlanes.pu8Cr})
-        std::fill(plane + inUse, plane + needed, kNeutralChroma);
+        std::fill(plane + ChromaBytes(inUse), plane + ChromaBytes(needed), kNeutralChroma);
     inUse = needed;
 }
 

@@ -38,7 +38,8 @@ public:
 
     std::span<H264PictureRecord> Frames() { return std::span(m_frames).first(m_slotCount); }
 
-    /// Makes a free slot ready for a new frame of that sequence: it holds no field, no mark and no statistics.
+    /// Makes a free slot ready for a new frame of that sequence: it holds no field, no mark and no statistics, and its
+    /// planes show black where no frame has been before.
     void Prepare(H264PictureRecord& frame, const H264SpsRecord& sps);
 
 private:
@@ -47,7 +48,7 @@ private:
     std::array<H264PictureRecord, kMaxSlots> m_frames{};
     std::array<H264PictureRecord, kMaxSlots> m_topFields{};
     std::array<H264PictureRecord, kMaxSlots> m_bottomFields{};
-    std::array<size_t, kMaxSlots> m_chromaBytesInUse{};
+    std::array<size_t, kMaxSlots> m_lumaBytesInUse{}; ///< how much of each slot's planes has been filled
 };
 
 } // namespace zt
