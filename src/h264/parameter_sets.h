@@ -63,8 +63,8 @@ struct H264SpsRecord
 
 struct H264PpsRecord
 {
-    const H264SpsRecord* pstSps; ///< the table entry, which a later set with the same id overwrites
-    bool bCabac;                 ///< entropy_coding_mode_flag
+    uint32_t u32SpsId; ///< looked up at every slice: a later sequence set of this id, or none, is what counts
+    bool bCabac;       ///< entropy_coding_mode_flag
     bool bBottomFieldPocPresent;
     uint32_t u32DefaultRefCountL0;
     int32_t s32PicInitQp;

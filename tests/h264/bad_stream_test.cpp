@@ -83,6 +83,57 @@ TEST(Refusal, HeadersOutOfRangeGiveNoPicture)
     EXPECT_EQ(DecodeStream(*MakeDecoder(), limits.Take()).size(), 1U);
 }
 
+void Append(Bytes& stream, ByteSpan bytes)
+{
+    stream.insert(stream.end(), bytes.begin(), bytes.end());
+}
+
+// Until a set of its id is accepted again, nothing may refer to a set that was meant to be replaced. Damage that cuts
+// a repeated set short, though, says nothing against the one received before.
+TEST(Refusal, ASequenceRefusedForWhatItAsksTakesTheEarlierSetOfItsIdOutOfUse)
+{
+    const Bytes tooWide = CStreamWriter({.widthMbs = 12}).Take();
+    const ByteSpan tooWideSps = SplitNalUnits(tooWide).front();
+    CStreamWriter writer;
+    Bytes stream = writer.Add({.luma = 10, .idr = true}).Take();
+    const ByteSpan firstSps = SplitNalUnits(stream).front();
+    const Bytes fittingSps(firstSps.begin(), firstSps.end());
+
+    Append(stream, std::span(fittingSps).first(8)); // cut short within num_ref_frames
+    Append(stream, writer.Add({.luma = 20, .frameNum = 1}).Take());
+    Append(stream, tooWideSps);
+    Append(stream, writer.Add({.luma = 30, .frameNum = 2}).Take());
+    Append(stream, tooWide); // its picture parameter set has no sequence to refer to
+    Append(stream, writer.Add({.luma = 40, .idr = true}).Take());
+    Append(stream, fittingSps);
+    Append(stream, writer.Add({.luma = 50, .idr = true}).Take());
+
+    std::vector<int> shown;
+    for (const Picture& picture : DecodeStream(*MakeDecoder(), stream))
+        shown.push_back(picture.Luma(0, 0));
+    EXPECT_EQ(shown, (std::vector<int>{10, 20, 50}));
+}
+
+TEST(Refusal, PicturesLargerThanConfiguredWaitForAStreamThatFits)
+{
+    const Bytes clip = LoadClip("resized");
+    const Bytes expected = LoadFile(MediaPath("h264/resized.yuv"));
+    for (const uint32_t flags : {0U, uint32_t{H264D_CFG_THREADS}})
+    {
+        for (const bool wholeFrames : {false, true})
+        {
+            SCOPED_TRACE(std::string(flags != 0 ? "workers" : "single thread") + (wholeFrames ? " frames" : " stream"));
+            const H264DecoderPtr decoder = MakeDecoder(flags);
+            const Pictures pictures = wholeFrames ? DecodeFrames(*decoder, clip) : DecodeStream(*decoder, clip);
+            ASSERT_EQ(pictures.size(), 20U);
+            const size_t size = pictures[0].samples.size();
+            for (size_t n = 0; n < pictures.size(); ++n)
+                EXPECT_TRUE(std::ranges::equal(pictures[n].samples, std::span(expected).subspan(n * size, size)))
+                    << "picture " << n;
+        }
+    }
+}
+
 /// Cuts some units short and flips bits in others.
 Bytes Damage(const Bytes& stream, std::mt19937& random)
 {

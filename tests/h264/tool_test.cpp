@@ -25,6 +25,13 @@ TEST(Tool, WritesFfmpegsPicturesWithEveryOption)
                            "' - 2>/dev/null") == expected);
 }
 
+TEST(Tool, ShowsNoPictureLargerThanItsSize)
+{
+    const std::string clip = MediaPath("h264/resized.264");
+    EXPECT_TRUE(RunCommand("'" ZT_H264DEC "' --size 176x144 '" + clip + "' - 2>/dev/null") ==
+                LoadFile(MediaPath("h264/resized.yuv")));
+}
+
 TEST(Tool, SaysWhyItFails)
 {
     const std::string clip = "'" + MediaPath("h264/cabac_high.264") + "'";

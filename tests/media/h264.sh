@@ -124,6 +124,17 @@ damage four_slices_cabac.264 damaged/cabac_lost_slices.264 0.2=lost 4.1=lost 4.3
 damage four_slices_cabac.264 damaged/lost_picture.264 3.*=lost
 rm four_slices_cavlc.264 four_slices_cabac.264
 
+# A camera that changes its size for a while and back, each part with parameter sets of its own under the same ids;
+# resized.yuv holds ffmpeg's pictures of the two small parts.
+encode resized_1.264 moving 176x144 10 "${supported[@]}"
+encode resized_2.264 pan 352x288 10 "${supported[@]}"
+encode resized_3.264 zoom 176x144 10 "${supported[@]}"
+cat resized_{1,2,3}.264 >resized.264
+for part in 1 3; do
+    ffmpeg -nostdin -v error -i resized_$part.264 -f rawvideo -
+done >resized.yuv
+rm resized_{1,2,3}.264
+
 for idc in 1 2; do
     scene pan 176x144 8 | ffmpeg -v error -i - -c:v libx264 -threads 1 \
         -x264-params cabac-idc=$idc:bframes=0:weightp=0:ref=2:partitions=all cabac_init_$idc.264

@@ -28,6 +28,16 @@ encode large-key.264 11 "testsrc2=s=352x288:r=25,noise=alls=25:allf=u" --qp 14 -
 encode large-704.264 7 "testsrc2=s=704x576:r=25,noise=alls=40:allf=u" --keyint 3 --no-scenecut --qp 8 --ipratio 1.6
 encode large-1312.264 4 "testsrc2=s=1312x736:r=25,noise=alls=40:allf=u" --keyint 2 --no-scenecut --qp 6 --ipratio 1.6
 
+# A camera that changes its size for a while and back, each part with parameter sets of its own under the same ids.
+# resized.yuv holds the pictures of the two parts at 352x288.
+encode resized-1.264 10 "testsrc2=s=352x288:r=25"
+encode resized-2.264 10 "testsrc2=s=704x576:r=25"
+encode resized-3.264 10 "testsrc2=s=352x288:r=25,negate"
+cat resized-{1,2,3}.264 >resized.264
+cat resized-{1,3}.yuv >resized.yuv
+ffmpeg "${quiet[@]}" -r 25 -i resized.264 -c copy resized.avi
+rm resized-*
+
 encode huge.264 3 "testsrc2=s=2048x1536:r=25" --preset ultrafast --qp 40
 ffmpeg "${quiet[@]}" -r 25 -i huge.264 -c copy huge.avi
 rm huge.264 huge.yuv

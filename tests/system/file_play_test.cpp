@@ -311,6 +311,17 @@ TEST_F(FilePlay, AFileWithoutPicturesHasNoVideoTypeAfterALiveStream)
     EXPECT_EQ(video.u32VideoType, uint32_t{VIDEO_TYPE_NONE});
 }
 
+// The file says 352 x 288; for a while the recorder sent 704 x 576 with parameter sets of the same ids.
+TEST_F(FilePlay, ShowsNoPictureLargerThanTheFileDescribes)
+{
+    player.Open(PathOf("resized.avi"));
+    player.PlayAtTopSpeed();
+    ASSERT_TRUE(player.WaitForEnd());
+    const std::vector<Bytes> seen = player.Now().pictures;
+    EXPECT_EQ(seen.size(), 20u);
+    EXPECT_TRUE(std::ranges::equal(seen, LoadPictures("resized.yuv", 352, 288)));
+}
+
 TEST_F(FilePlay, ShowsTheLargestPictures)
 {
     player.Open(PathOf("huge.avi"));

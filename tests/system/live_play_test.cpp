@@ -81,6 +81,19 @@ TEST_F(LivePlay, PlaysPicturesLongerThanThoseOfAnOrdinaryStreamAtEveryWidth)
     }
 }
 
+TEST_F(LivePlay, ShowsNoPictureLargerThanTheStreamWasDescribedFor)
+{
+    player.StartLive({VIDEO_TYPE_H264, 288, 352, 2'000'000, 25});
+    player.PushInStep(LoadFrames("resized.264"));
+    ASSERT_TRUE(player.WaitForPictures(19));
+    ASSERT_EQ(ZT_PLAYER_Stop(player), 0u);
+
+    const std::vector<Bytes> seen = player.Now().pictures;
+    const std::vector<Bytes> reference = LoadPictures("resized.yuv", 352, 288);
+    EXPECT_EQ(seen.size(), 19u);
+    EXPECT_TRUE(std::ranges::equal(seen, std::span(reference).first(19)));
+}
+
 TEST_F(LivePlay, PlaysMotionJpeg)
 {
     const Bytes jpeg = LoadFile(MediaPath("player/picture.jpg"));

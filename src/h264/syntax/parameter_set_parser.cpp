@@ -194,6 +194,22 @@ H264Error ReadPpsExtension(const H264SpsRecord& sps, H264BitReader& bits, H264Pp
     return ReadChromaQpOffset(bits, pps.s32SecondChromaQpIndexOffset);
 }
 
+/// What follows seq_parameter_set_id, up to the frame cropping.
+H264Error ReadSequence(const H264Capacity& capacity, uint32_t profileIdc, H264BitReader& bits, H264SpsRecord& sps)
+{
+    if (const H264Error error = ReadSampleFormat(profileIdc, bits, sps))
+        return error;
+    if (const H264Error error = ReadPictureCounting(bits, sps))
+        return error;
+    if (const H264Error error = ReadReferenceUse(capacity, bits, sps))
+        return error;
+    if (const H264Error error = ReadPictureSize(capacity, bits, sps))
+        return error;
+    if (const H264Error error = ReadCrop(bits, sps))
+        return error;
+    return H264D_BitsOverrun(bits) ? H264D_ERR_TRUNCATED : H264D_OK;
+}
+
 } // namespace
 
 H264Error H264D_ParseSps(const H264Capacity& capacity, H264BitReader& bits, H264ParameterSets& sets)
@@ -206,18 +222,14 @@ H264Error H264D_ParseSps(const H264Capacity& capacity, H264BitReader& bits, H264
         return H264D_ERR_SPS_ID;
 
     H264SpsRecord sps{};
-    if (const H264Error error = ReadSampleFormat(profileIdc, bits, sps))
+    if (const H264Error error = ReadSequence(capacity, profileIdc, bits, sps))
+    {
+        // The stream has described itself anew, in a way that cannot be decoded: the earlier set no longer tells
+        // how its pictures are coded. A set that was cut short, most likely a repetition, says nothing against it.
+        if (!H264D_BitsOverrun(bits))
+            sets.astSps[id].reset();
         return error;
-    if (const H264Error error = ReadPictureCounting(bits, sps))
-        return error;
-    if (const H264Error error = ReadReferenceUse(capacity, bits, sps))
-        return error;
-    if (const H264Error error = ReadPictureSize(capacity, bits, sps))
-        return error;
-    if (const H264Error error = ReadCrop(bits, sps))
-        return error;
-    if (H264D_BitsOverrun(bits))
-        return H264D_ERR_TRUNCATED;
+    }
 
     // The frame pool has room for twice the configured reference frames.
     const uint32_t levelFrames = LevelDpbFrames(levelIdc, sps.u32WidthMbs * sps.u32FrameHeightMbs);
@@ -234,8 +246,9 @@ H264Error H264D_ParsePps(H264BitReader& bits, H264ParameterSets& sets)
         return H264D_ERR_PPS_ID;
 
     H264PpsRecord pps{};
-    pps.pstSps = sets.FindSps(H264D_ReadUe(bits));
-    if (pps.pstSps == nullptr)
+    pps.u32SpsId = H264D_ReadUe(bits);
+    const H264SpsRecord* sps = sets.FindSps(pps.u32SpsId);
+    if (sps == nullptr)
         return H264D_ERR_SPS_MISSING;
 
     pps.bCabac = H264D_ReadFlag(bits);
@@ -249,7 +262,7 @@ H264Error H264D_ParsePps(H264BitReader& bits, H264ParameterSets& sets)
     pps.bDeblockingControlPresent = H264D_ReadFlag(bits);
     pps.bConstrainedIntraPred = H264D_ReadFlag(bits);
     pps.bRedundantPicCntPresent = H264D_ReadFlag(bits);
-    if (const H264Error error = ReadPpsExtension(*pps.pstSps, bits, pps))
+    if (const H264Error error = ReadPpsExtension(*sps, bits, pps))
         return error;
     if (H264D_BitsOverrun(bits))
         return H264D_ERR_TRUNCATED;

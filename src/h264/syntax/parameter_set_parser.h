@@ -28,7 +28,7 @@ struct H264ParameterSets
     std::array<std::optional<H264PpsRecord>, 256> astPps;
     uint32_t u32SpsCount = 0; ///< accepted so far
 
-    /// Null for any id that has not been received.
+    /// Null for any id that has not been received, or whose set has been withdrawn.
     const H264SpsRecord* FindSps(uint32_t id) const { return Find(astSps, id); }
     const H264PpsRecord* FindPps(uint32_t id) const { return Find(astPps, id); }
 
@@ -43,7 +43,9 @@ private:
     }
 };
 
-// The reader stands after the NAL unit header. A refused set leaves the tables as they were.
+// The reader stands after the NAL unit header. A sequence set that asks for what the instance cannot decode withdraws
+// the earlier set of its id, so that nothing is decoded by a description that the stream has replaced; any other
+// refusal leaves the tables as they were.
 H264Error H264D_ParseSps(const H264Capacity& capacity, H264BitReader& bits, H264ParameterSets& sets);
 H264Error H264D_ParsePps(H264BitReader& bits, H264ParameterSets& sets);
 

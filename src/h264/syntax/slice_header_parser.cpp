@@ -43,10 +43,13 @@ H264Error ReadPictureIdentity(const H264NalHeader& nal, const H264ParameterSets&
                               H264SliceHeader& header)
 {
     const uint32_t ppsId = H264D_ReadUe(bits);
-    header.pstPps = sets.FindPps(ppsId);
-    if (header.pstPps == nullptr)
+    const H264PpsRecord* pps = sets.FindPps(ppsId);
+    if (pps == nullptr)
         return H264D_ERR_PPS_MISSING;
-    header.pstSps = header.pstPps->pstSps;
+    header.pstSps = sets.FindSps(pps->u32SpsId); // none when a refused set has withdrawn it
+    if (header.pstSps == nullptr)
+        return H264D_ERR_SPS_MISSING;
+    header.pstPps = pps;
     const H264SpsRecord& sps = *header.pstSps;
 
     H264SliceIds& ids = header.stIds;
