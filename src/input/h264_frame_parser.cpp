@@ -138,11 +138,12 @@ std::optional<ParsedUnit> CH264FrameParser::Parse(std::span<const uint8_t> bytes
     const std::optional<size_t> end = FindUnitEnd(bytes);
     if (!end)
         return std::nullopt;
-    if (std::exchange(m_scan, {}).lost)
+    const Scan scan = std::exchange(m_scan, {});
+    if (scan.lost)
         return ParsedUnit{*end};
     const size_t start = FirstStartCode(bytes.first(*end));
     const std::span<const uint8_t> unit = bytes.subspan(start, *end - start);
-    ParsedUnit parsed = TakeUnit(unit, FirstNalType(unit));
+    ParsedUnit parsed = TakeUnit(unit, scan.sliceType != 0 ? scan.sliceType : FirstNalType(unit));
     parsed.advance += start;
     return parsed;
 }
@@ -166,16 +167,26 @@ std::optional<size_t> CH264FrameParser::FindUnitEnd(std::span<const uint8_t> byt
     {
         const uint32_t type = bytes[at + kStartCodeBytes] & kNalTypeMask;
         const bool slice = type == NAL_SLICE || type == NAL_IDR_SLICE;
+        // Behind the last slice of a picture, an SEI is the first NAL unit of the next access unit (7.4.1.2.3).
+        if (type == NAL_SEI && m_scan.sliceType != 0)
+            return at;
         if (!slice && type != NAL_SPS && type != NAL_PPS && type != NAL_DELIMITER)
+        {
+            m_scan.led = true;
             continue;
+        }
 
         const std::optional<uint32_t> firstMb = slice ? ReadFirstMb(bytes.subspan(at + kNalPrefixBytes)) : 0u;
         if (!firstMb)
             return std::nullopt;
-        if (m_scan.started && *firstMb <= m_scan.lastFirstMb)
+        // Units before a parameter set or a delimiter, as at the head of a stream, are cut off: the parameter set is
+        // kept, and a delimiter goes on as one.
+        if (m_scan.started ? *firstMb <= m_scan.lastFirstMb : m_scan.led && !slice)
             return at;
         m_scan.started = true;
         m_scan.lastFirstMb = *firstMb;
+        if (slice && m_scan.sliceType == 0)
+            m_scan.sliceType = type;
     }
     return std::nullopt;
 }
@@ -189,20 +200,22 @@ ParsedUnit CH264FrameParser::TakeUnit(std::span<const uint8_t> unit, uint32_t ty
     case NAL_SEI:
     case NAL_SPS:
     case NAL_PPS:
-        Cache(unit, type);
-        return {unit.size()};
+        if (Cache(unit, type) || type != NAL_SEI)
+            return {unit.size()};
+        // Too long to repeat before key frames, an SEI goes on alone, in front of the picture that it belongs to.
+        return {.advance = unit.size(), .frame = unit, .delimiter = true};
     default:
         return {.advance = unit.size(), .frame = unit, .delimiter = type == NAL_DELIMITER};
     }
 }
 
-void CH264FrameParser::Cache(std::span<const uint8_t> unit, uint32_t type)
+bool CH264FrameParser::Cache(std::span<const uint8_t> unit, uint32_t type)
 {
     if (unit.size() > kMaxWholeCachedBytes)
     {
         unit = FirstNalUnit(unit);
         if (type == NAL_SEI || unit.size() > CCachedUnit::kCapacity)
-            return;
+            return false;
     }
     if (type == NAL_PPS)
     {
@@ -213,6 +226,7 @@ void CH264FrameParser::Cache(std::span<const uint8_t> unit, uint32_t type)
     {
         (type == NAL_SPS ? m_caches.sps : m_caches.sei).Store(unit);
     }
+    return true;
 }
 
 // Without its parameter sets, or memory to put them before it, an IDR picture is no place to start from, and goes on

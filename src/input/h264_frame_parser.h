@@ -12,9 +12,10 @@ namespace zt
 /// Cuts an H.264 Annex B byte stream into access units, and puts the latest parameter sets before every IDR picture,
 /// so that decoding or recording can begin at any key frame.
 ///
-/// A unit ends where the next begins: at a slice whose first_mb_in_slice is not above the previous one's, or at a
-/// parameter set or delimiter. So each parameter set is a unit of its own, together with any SEI behind it, and the
-/// last picture pushed always waits for the next. No byte is scanned twice, however the stream is divided.
+/// A unit ends where the next begins: at a slice whose first_mb_in_slice is not above the previous one's, at a
+/// parameter set or delimiter, or at an SEI behind a slice. So each parameter set is a unit of its own, together with
+/// any SEI behind it; an SEI in front of a picture is in the picture's unit; and the last picture pushed always waits
+/// for the next. No byte is scanned twice, however the stream is divided.
 class CH264FrameParser final : public IStreamParser
 {
 public:
@@ -63,13 +64,17 @@ private:
     {
         size_t resumeAt = 0;
         uint32_t lastFirstMb = 0;
-        bool started = false; ///< It has met a slice, a parameter set or a delimiter.
-        bool lost = false;    ///< Its start has been discarded, and the rest is of no use.
+        uint32_t sliceType = 0; ///< The nal_unit_type of its first slice; 0 until it has one.
+        bool started = false;   ///< It has met a slice, a parameter set or a delimiter.
+        bool led = false;       ///< It has met another NAL unit before any of those.
+        bool lost = false;      ///< Its start has been discarded, and the rest is of no use.
     };
 
     std::optional<size_t> FindUnitEnd(std::span<const uint8_t> bytes);
+    /// Takes the unit by the nal_unit_type of its first slice, or where it has none, of its first NAL unit.
     ParsedUnit TakeUnit(std::span<const uint8_t> unit, uint32_t type);
-    void Cache(std::span<const uint8_t> unit, uint32_t type);
+    /// False for a unit that is not kept.
+    bool Cache(std::span<const uint8_t> unit, uint32_t type);
     ParsedUnit BuildKeyFrame(std::span<const uint8_t> unit);
 
     Scan m_scan;

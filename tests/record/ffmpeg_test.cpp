@@ -5,6 +5,7 @@
 
 #include "input/h264_frame_parser.h"
 #include "record/sinks.h"
+#include "support/access_units.h"
 
 namespace zt::test
 {
@@ -134,32 +135,104 @@ std::string KeyPatternOf(const std::string& path)
                   " | cut -c1 | tr -d '\\n'");
 }
 
+Bytes Concatenated(std::span<const CodedFrame> frames)
+{
+    Bytes stream;
+    for (const CodedFrame& frame : frames)
+        stream.insert(stream.end(), frame.bytes.begin(), frame.bytes.end());
+    return stream;
+}
+
+/// The units of the stream as the live input cuts them. A last delimiter completes the last picture, as the next
+/// picture of a camera would.
+CodedFrames CutAsTheLiveInput(Bytes stream)
+{
+    stream.insert(stream.end(), {0, 0, 0, 1, 0x09, 0x10});
+    CH264FrameParser parser;
+    EXPECT_EQ(parser.Init(kCifVideo.u32Width), 0u);
+    CodedFrames units;
+    std::span<const uint8_t> rest = stream;
+    while (const std::optional<ParsedUnit> unit = parser.Parse(rest))
+    {
+        if (!unit->frame.empty())
+            units.push_back({Bytes(unit->frame.begin(), unit->frame.end()), unit->key});
+        rest = rest.subspan(unit->advance);
+    }
+    return units;
+}
+
+/// The nal_unit_type of each NAL unit.
+std::vector<int> NalTypes(std::span<const uint8_t> bytes)
+{
+    constexpr uint8_t kStartCode[] = {0, 0, 1};
+    std::vector<int> types;
+    for (auto code = std::ranges::search(bytes, kStartCode); code.end() != bytes.end();
+         code = std::ranges::search(code.end(), bytes.end(), std::begin(kStartCode), std::end(kStartCode)))
+        types.push_back(*code.end() & 0x1F);
+    return types;
+}
+
+/// Encoders and cameras put SEI messages before every picture, or before the parameter sets.
+TEST(StreamWithSei, RecordsAsFfmpegReadsItsSourceWithEachSeiBeforeItsPicture)
+{
+    const CodedFrames timed = LoadClip("timed.h264");
+    Bytes led = UserDataSei();
+    std::ranges::copy(Concatenated(LoadClip("clip.h264")), std::back_inserter(led));
+    const struct
+    {
+        const char* name;
+        Bytes stream;
+        const char* source;
+    } streams[] = {
+        {"HRD timing before every picture", Concatenated(timed), "timed.h264"},
+        {"user data before the parameter sets, which come before every IDR picture", led, "clip.h264"},
+        {"user data before the parameter sets, which come once", WithParameterSetsOnce(led), "clip.h264"},
+    };
+    const struct
+    {
+        const char* name;
+        decltype(&BeginRecording<CAviRecordSink>) begin;
+    } containers[] = {{"AVI", BeginRecording<CAviRecordSink>}, {"ASF", BeginRecording<CAsfRecordSink>}};
+
+    const CTempDir folder;
+    const std::string path = folder.Path("recording");
+    for (const auto& [name, stream, source] : streams)
+    {
+        for (const auto& [container, begin] : containers)
+        {
+            SCOPED_TRACE(std::string(name) + ", in " + container);
+            const auto sink = begin(SystemFiles(), path, kCifVideo, nullptr);
+            const CodedFrames units = CutAsTheLiveInput(stream);
+            ASSERT_EQ(WriteFrames(*sink, units), units.size());
+            ASSERT_EQ(sink->End(), 0u);
+
+            EXPECT_EQ(TextOf("ffmpeg -nostdin -v error -i " + path + " -f null -"), "");
+            EXPECT_EQ(PicturesOf(" -i " + path), SourcePictures(source, 0, 75));
+            const CodedFrames pictures = LoadClip(source);
+            const std::vector<Bytes> samples = CPlayback(path).ReadToEnd().payloads;
+            ASSERT_EQ(samples.size(), pictures.size());
+            for (size_t n = 0; n < samples.size(); ++n)
+            {
+                if (!pictures[n].isKey)
+                {
+                    EXPECT_EQ(NalTypes(samples[n]), NalTypes(pictures[n].bytes)) << n;
+                }
+            }
+        }
+    }
+}
+
 /// Many cameras put an access unit delimiter before each picture, and the live input hands it on by itself.
 class DelimitedStream : public testing::Test
 {
 protected:
     static constexpr size_t kPictures = 250;
 
-    /// The units of the stream as the live input cuts them, up to the given picture. A last delimiter completes the
-    /// last picture, as the next picture of a camera would.
+    /// The units of the stream as the live input cuts them, up to the given picture.
     static CodedFrames CutUpTo(size_t pictures)
     {
         const CodedFrames source = LoadClip("delimited.h264");
-        Bytes stream;
-        for (const CodedFrame& picture : std::span(source).first(pictures))
-            stream.insert(stream.end(), picture.bytes.begin(), picture.bytes.end());
-        stream.insert(stream.end(), {0, 0, 0, 1, 0x09, 0x10});
-
-        CH264FrameParser parser;
-        EXPECT_EQ(parser.Init(kCifVideo.u32Width), 0u);
-        CodedFrames units;
-        std::span<const uint8_t> rest = stream;
-        while (const std::optional<ParsedUnit> unit = parser.Parse(rest))
-        {
-            if (!unit->frame.empty())
-                units.push_back({Bytes(unit->frame.begin(), unit->frame.end()), unit->key});
-            rest = rest.subspan(unit->advance);
-        }
+        const CodedFrames units = CutAsTheLiveInput(Concatenated(std::span(source).first(pictures)));
         EXPECT_EQ(units.size(), 2 * pictures) << "a delimiter, then a picture";
         return units;
     }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/access_units.h"
 #include "system/test_player.h"
 
 namespace zt::test
@@ -185,6 +186,26 @@ TEST_F(LivePlay, AHeadBeforeTheStreamCostsNeitherPlayNorRecordingAPicture)
     player.PlayAtTopSpeed();
     ASSERT_TRUE(player.WaitForEnd());
     EXPECT_TRUE(std::ranges::equal(player.Now().pictures, std::span(reference).first(49)));
+}
+
+// Some cameras open their stream with an SEI of their own, and send the parameter sets behind it once, or before every
+// IDR picture.
+TEST_F(LivePlay, AnSeiBeforeTheParameterSetsCostsNoPicture)
+{
+    Bytes stream = UserDataSei();
+    for (const Bytes& frame : std::span(frames).first(50))
+        stream.insert(stream.end(), frame.begin(), frame.end());
+    const std::vector<Bytes> reference = LoadPictures("clip.yuv");
+    for (const bool once : {false, true})
+    {
+        SCOPED_TRACE(once ? "parameter sets once" : "parameter sets before every IDR picture");
+        player.Forget();
+        player.StartLive();
+        ASSERT_NO_FATAL_FAILURE(player.PushInStep(SplitAccessUnits(once ? WithParameterSetsOnce(stream) : stream)));
+        ASSERT_TRUE(player.WaitForPictures(49));
+        ASSERT_EQ(ZT_PLAYER_Stop(player), 0u);
+        EXPECT_TRUE(std::ranges::equal(player.Now().pictures, std::span(reference).first(49)));
+    }
 }
 
 // As sixteen cameras on one screen do, from a program started where it may not write: nothing is kept beside it.
