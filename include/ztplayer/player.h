@@ -102,10 +102,12 @@ ZT_API uint32_t ZT_CALL ZT_PLAYER_GetMediaCaps(PlayerHandle handle, VideoCaps* v
  * carries the time (in milliseconds) of the packet that completes it.
  *
  * H.264 may be divided into packets anywhere. A picture is complete only when the next one begins, so the last one
- * pushed is neither shown nor recorded. A picture may take ZT_MAX_VIDEO_PACKET bytes with its parameter sets; a longer
- * one, or one for which memory cannot be had, is lost unreported. Each slice must keep within the standard's bound:
- * 400 bytes for each macroblock of the size that the VideoInfo names, and 4 KiB for its header. A longer slice is
- * recorded but not decoded.
+ * pushed is neither shown nor recorded, and the frames that one packet completes share its time. For every picture to
+ * have the time of the packet after its own, push whole access units (ITU-T H.264, 7.4.1.2.3), each from its first NAL
+ * unit: the first delimiter, parameter set or SEI before its first slice, or else that slice. A picture may take
+ * ZT_MAX_VIDEO_PACKET bytes with its parameter sets; a longer one, or one for which memory cannot be had, is lost
+ * unreported. Each slice must keep within the standard's bound: 400 bytes for each macroblock of the size that the
+ * VideoInfo names, and 4 KiB for its header. A longer slice is recorded but not decoded.
  *
  * A JPEG picture may take several packets, but must begin at the start of one (FF D8) and end at the end of one
  * (FF D9), with no padding behind it. Packets between pictures are discarded.
