@@ -56,10 +56,16 @@ uint32_t CAviRecordSink::Write(uint32_t stream, uint64_t timeMs, const uint8_t* 
             return 0;
         keyFlag = 0;
     }
-
-    const uint32_t result = WriteChunk(stream, timeMs, m_lead.Bytes(), unit, keyFlag);
+    uint32_t result = 0;
+    if (!m_lead.FitsBefore(unit))
+    {
+        // Rather than make a chunk that a reader refuses, the units held go in one of their own.
+        result = WriteChunk(stream, timeMs, {}, m_lead.Bytes(), 0);
+        m_lead.Clear();
+    }
+    const uint32_t written = WriteChunk(stream, timeMs, m_lead.Bytes(), unit, keyFlag);
     m_lead.Clear();
-    return result;
+    return result != 0 ? result : written;
 }
 
 uint32_t CAviRecordSink::WriteChunk(uint32_t stream, uint64_t timeMs, std::span<const uint8_t> lead,

@@ -96,7 +96,8 @@ TEST(AviSink, PutsAnH264UnitWithoutASliceIntoTheChunkOfTheNextPicture)
         {"one that no picture follows is left out", "P D", "P"},
         {"bytes that are not NAL units", "D X P", "DX P"},
         {"a delimiter in the unit of its picture", "DP I", "DP I"},
-        {"units too long to wait", "D L P", "DL P"},
+        {"a long SEI", "D L P", "DLP"},
+        {"units that would make a chunk too long", "D H P H P", "D H P H P"},
         {"Motion-JPEG", "D P", "D P", VIDEO_TYPE_MJPEG},
     };
     for (const auto& [name, written, chunks, videoType] : cases)
