@@ -249,6 +249,24 @@ TEST_F(DelimitedStream, RecordsALongSeiInThePictureThatItGoesWith)
     }
 }
 
+// A picture before the first key picture refers to pictures and parameter sets that are not in the file.
+TEST_F(DelimitedStream, RecordsAsAnAviFromTheNextKeyPictureOn)
+{
+    constexpr size_t kStart = 10;
+    constexpr size_t kNextKey = 25;
+    const CodedFrames units = CutUpTo(kPictures);
+    const auto sink = Begin();
+    const auto written = std::span(units).subspan(2 * kStart);
+    ASSERT_EQ(WriteFrames(*sink, written), written.size());
+    ASSERT_EQ(sink->End(), 0u);
+
+    EXPECT_EQ(ComplaintsOf(), "");
+    EXPECT_EQ(PicturesOf(" -i " + m_path), SourcePictures("delimited.h264", kNextKey, kPictures - kNextKey));
+    EXPECT_EQ(DurationOf(), "9.000000\n");
+    const CodedFrames source = SourceUpTo(kPictures);
+    EXPECT_EQ(KeyPatternOf(m_path), KeyPattern(std::span(source).subspan(kNextKey)));
+}
+
 TEST_F(DelimitedStream, KilledRecordingLosesNoPicture)
 {
     constexpr size_t kWritten = 60;
