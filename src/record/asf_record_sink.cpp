@@ -107,6 +107,14 @@ uint32_t CAsfRecordSink::WriteVideo(uint64_t timeMs, std::span<const uint8_t> un
             return 0;
         keyFlag = 0;
     }
+    if (!m_lead.FitsBefore(unit))
+    {
+        // Rather than make a sample that a reader refuses, the units held go as one of their own.
+        const uint32_t result = WriteVideoSample(timeMs, m_lead.Bytes(), 0);
+        m_lead.Clear();
+        const uint32_t written = WriteVideoSample(timeMs, unit, keyFlag);
+        return result != 0 ? result : written;
+    }
     if (m_lead.Bytes().empty())
         return WriteVideoSample(timeMs, unit, keyFlag);
 

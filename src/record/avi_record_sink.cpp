@@ -14,6 +14,7 @@ uint32_t CAviRecordSink::Open(const char* path)
 uint32_t CAviRecordSink::Close()
 {
     m_lead.Clear();
+    m_hasKeyPicture = false;
     return AVIW_Close(m_writer.release()) == 0 ? 0 : ERR_OPERATE_FAILED;
 }
 
@@ -42,22 +43,40 @@ uint32_t CAviRecordSink::Begin()
     return m_writer ? 0 : ERR_NULL_POINTER;
 }
 
-// Each chunk of the video stream lasts a frame period, so one that holds no picture would slow the recording down.
 uint32_t CAviRecordSink::Write(uint32_t stream, uint64_t timeMs, const uint8_t* data, uint32_t length, uint32_t keyFlag)
 {
     if (!data || !m_writer)
         return ERR_NULL_POINTER;
     const std::span unit(data, length);
-    if (stream != kAviWriterVideoStream)
+    if (stream != kAviWriterVideoStream || m_video.eClass != AVI_VIDEO_H264)
         return WriteChunk(stream, timeMs, {}, unit, keyFlag);
-    if (m_video.eClass == AVI_VIDEO_H264 && CPictureLead::LacksAPicture(unit))
+    return WriteH264(timeMs, unit, keyFlag);
+}
+
+// Each chunk of the video stream lasts a frame period, so one that holds no picture would slow the recording down;
+// and a picture before the first key picture refers to parameter sets and pictures that the file does not hold.
+uint32_t CAviRecordSink::WriteH264(uint64_t timeMs, std::span<const uint8_t> unit, uint32_t keyFlag)
+{
+    if (CPictureLead::LacksAPicture(unit))
     {
         if (m_lead.Hold(unit))
             return 0;
         keyFlag = 0;
     }
-
-    const uint32_t result = WriteChunk(stream, timeMs, m_lead.Bytes(), unit, keyFlag);
+    uint32_t result = 0;
+    if (!m_lead.FitsBefore(unit))
+    {
+        // Rather than make a chunk that a reader refuses, the units held go in one of their own.
+        if (m_hasKeyPicture)
+            result = WriteChunk(kAviWriterVideoStream, timeMs, {}, m_lead.Bytes(), 0);
+        m_lead.Clear();
+    }
+    m_hasKeyPicture = m_hasKeyPicture || keyFlag == 1;
+    if (m_hasKeyPicture)
+    {
+        const uint32_t written = WriteChunk(kAviWriterVideoStream, timeMs, m_lead.Bytes(), unit, keyFlag);
+        result = result != 0 ? result : written;
+    }
     m_lead.Clear();
     return result;
 }

@@ -4,13 +4,13 @@
 #include <array>
 #include <new>
 
+#include "base/mem_util.h"
+#include "base/stream_formats.h"
+
 namespace zt
 {
 namespace
 {
-
-/// Units without a slice wait for their picture up to this many bytes.
-constexpr size_t kMaxHeldBytes = size_t{64} * 1024;
 
 constexpr std::array<uint8_t, 3> kStartCode = {0, 0, 1};
 constexpr std::array<uint8_t, 4> kLongStartCode = {0, 0, 0, 1};
@@ -43,12 +43,15 @@ bool CPictureLead::LacksAPicture(std::span<const uint8_t> unit)
     return true;
 }
 
+// A unit as long as the longest that the live input cuts still waits, and so much memory is the most that it takes.
 bool CPictureLead::Hold(std::span<const uint8_t> unit)
 {
-    if (m_bytes.size() + unit.size() > kMaxHeldBytes)
+    const size_t held = m_bytes.size() + unit.size();
+    if (held > kMaxFrameBytes)
         return false;
     try
     {
+        m_bytes.reserve(GrownSize(m_bytes.capacity(), held, kMaxFrameBytes));
         m_bytes.insert(m_bytes.end(), unit.begin(), unit.end());
         return true;
     }
@@ -56,6 +59,11 @@ bool CPictureLead::Hold(std::span<const uint8_t> unit)
     {
         return false;
     }
+}
+
+bool CPictureLead::FitsBefore(std::span<const uint8_t> unit) const
+{
+    return m_bytes.empty() || m_bytes.size() + unit.size() <= kMaxFrameBytes;
 }
 
 } // namespace zt

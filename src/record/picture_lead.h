@@ -17,9 +17,13 @@ public:
     /// no picture. Anything else counts as a picture, the later pieces of an overlong one included.
     static bool LacksAPicture(std::span<const uint8_t> unit);
 
-    /// Keeps the unit after those before it. Rather than wait without bound, or when memory is short, it is refused:
-    /// then the caller writes Bytes() and the unit as a sample of their own.
+    /// Keeps the unit after those before it. When the units held would be longer than the longest frame that the
+    /// live input cuts, or memory is short, it is refused: then the caller writes Bytes() and the unit as samples.
     bool Hold(std::span<const uint8_t> unit);
+
+    /// Whether the units held can go in front of this one in its sample: none are held, or the sample is no longer
+    /// than a frame may be. Otherwise they go as a sample of their own, which a reader will not refuse.
+    bool FitsBefore(std::span<const uint8_t> unit) const;
 
     std::span<const uint8_t> Bytes() const { return m_bytes; }
     void Clear() { m_bytes.clear(); }

@@ -81,7 +81,7 @@ testing::AssertionResult FileHolds(IFileSystem& files, const std::string& path, 
     return testing::AssertionResult(dump == expected) << "a dump of " << dump.size() << " bytes";
 }
 
-TEST(RecordController, RecordsFromStartToStopAndOnlyAsfWaitsForAKeyFrame)
+TEST(RecordController, RecordsFromStartToStopAndOnlyTheRawVideoBeginsBeforeAKeyFrame)
 {
     const CodedFrames frames = RandomFrames({10, 20, 30, 40, 50, 60, 70});
     for (const RecordFormat format : kFormats)
@@ -100,7 +100,7 @@ TEST(RecordController, RecordsFromStartToStopAndOnlyAsfWaitsForAKeyFrame)
         EXPECT_EQ(recorder.controller.Stop(), ERR_NOT_ALLOWED);
 
         EXPECT_EQ(recorder.states, (States{RECORD_RUNNING, RECORD_STOPPED}));
-        EXPECT_TRUE(FileHolds(files, "file", format, std::span(frames).subspan(format == RECORD_FORMAT_ASF ? 5 : 1)));
+        EXPECT_TRUE(FileHolds(files, "file", format, std::span(frames).subspan(format == RECORD_FORMAT_RAW ? 1 : 5)));
     }
 }
 

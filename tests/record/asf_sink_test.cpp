@@ -63,7 +63,8 @@ TEST(AsfSink, PutsAnH264UnitWithoutASliceIntoTheSampleOfTheNextPicture)
         {"with the picture's time and key flag", "D QI P D P", "DQI P DP", {0, 40, 120}},
         {"from the first key frame on", "D P D QI", "DQI", {0}},
         {"one that no picture follows is left out", "I D S", "I", {0}},
-        {"units too long to wait", "I D L P", "I DL P", {0, 80, 120}},
+        {"a long SEI", "I D L P", "I DLP", {0, 120}},
+        {"units that would make a sample too long", "I D H P H P", "I D H P H P", {0, 80, 80, 120, 200, 200}},
         {"a delimiter in the unit of its picture", "I DP", "I DP", {0, 40}},
         {"Motion-JPEG", "I D", "I D", {0, 40}, VIDEO_TYPE_MJPEG},
     };

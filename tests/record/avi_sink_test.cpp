@@ -90,13 +90,15 @@ TEST(AviSink, PutsAnH264UnitWithoutASliceIntoTheChunkOfTheNextPicture)
         uint32_t videoType = VIDEO_TYPE_H264;
     } cases[] = {
         {"delimiters", "D QI D P", "DQI DP"},
-        {"a delimiter with SEI", "DS P", "DSP"},
-        {"parameter sets", "Q P", "QP"},
+        {"a delimiter with SEI", "I DS P", "I DSP"},
+        {"parameter sets", "I Q P", "I QP"},
         {"units that wait together", "D S Q I", "DSQI"},
-        {"one that no picture follows is left out", "P D", "P"},
-        {"bytes that are not NAL units", "D X P", "DX P"},
-        {"a delimiter in the unit of its picture", "DP I", "DP I"},
-        {"units too long to wait", "D L P", "DL P"},
+        {"one that no picture follows is left out", "I P D", "I P"},
+        {"bytes that are not NAL units", "I D X P", "I DX P"},
+        {"a delimiter in the unit of its picture", "I DP I", "I DP I"},
+        {"from the first key frame on", "D P S P D QI P", "DQI P"},
+        {"a long SEI", "I D L P", "I DLP"},
+        {"units that would make a chunk too long", "I D H P H P", "I D H P H P"},
         {"Motion-JPEG", "D P", "D P", VIDEO_TYPE_MJPEG},
     };
     for (const auto& [name, written, chunks, videoType] : cases)

@@ -228,13 +228,36 @@ class DelimitedStream : public testing::Test
 protected:
     static constexpr size_t kPictures = 250;
 
-    /// The units of the stream as the live input cuts them, up to the given picture.
-    static CodedFrames CutUpTo(size_t pictures)
+    /// The pictures of the stream from the first on.
+    static CodedFrames SourceUpTo(size_t pictures)
     {
-        const CodedFrames source = LoadClip("delimited.h264");
-        const CodedFrames units = CutAsTheLiveInput(Concatenated(std::span(source).first(pictures)));
-        EXPECT_EQ(units.size(), 2 * pictures) << "a delimiter, then a picture";
+        CodedFrames source = LoadClip("delimited.h264");
+        source.resize(pictures);
+        return source;
+    }
+
+    /// The units of the stream as the live input cuts them.
+    static CodedFrames Cut(std::span<const CodedFrame> source)
+    {
+        const CodedFrames units = CutAsTheLiveInput(Concatenated(source));
+        EXPECT_EQ(units.size(), 2 * source.size()) << "a delimiter, then a picture";
         return units;
+    }
+
+    static CodedFrames CutUpTo(size_t pictures) { return Cut(SourceUpTo(pictures)); }
+
+    /// Of a camera that pushes a picture at a time, the live input hands on a delimiter with the time of its
+    /// picture's push, and the picture with that of the next.
+    static void WriteAsCut(IRecordSink& sink, std::span<const CodedFrame> units)
+    {
+        for (size_t unit = 0; unit < units.size(); ++unit)
+            ASSERT_EQ(WriteFrame(sink, units[unit], (unit + 1) / 2 * kFramePeriodMs), 0u);
+    }
+
+    std::string ComplaintsOf() const { return TextOf("ffmpeg -nostdin -v error -i " + m_path + " -f null -"); }
+    std::string DurationOf() const
+    {
+        return TextOf("ffprobe -v error -show_entries format=duration -of csv=p=0 " + m_path);
     }
 
     std::unique_ptr<IRecordSink> Begin() const { return BeginRecording<CAviRecordSink>(SystemFiles(), m_path); }
@@ -250,7 +273,7 @@ TEST_F(DelimitedStream, RecordsAsAnAviOfOneChunkForEachPictureAtItsPace)
     ASSERT_EQ(WriteFrames(*sink, units), units.size());
     ASSERT_EQ(sink->End(), 0u);
 
-    EXPECT_EQ(TextOf("ffprobe -v error -show_entries format=duration -of csv=p=0 " + m_path), "10.000000\n");
+    EXPECT_EQ(DurationOf(), "10.000000\n");
     EXPECT_EQ(KeyPatternOf(m_path), KeyPattern(LoadClip("delimited.h264"))) << "a picture a chunk, keys at IDR";
     EXPECT_EQ(PicturesOf(" -i " + m_path), SourcePictures("delimited.h264", 0, kPictures));
 }
@@ -260,10 +283,7 @@ TEST_F(DelimitedStream, RecordsAsAnAsfOfOneSampleForEachPictureWithItsDelimiter)
     CodedFrames units = CutUpTo(kPictures);
     units.push_back({UnitOf("D")}); // that of a picture which never comes
     const auto sink = BeginRecording<CAsfRecordSink>(SystemFiles(), m_path);
-    // Of a camera that pushes a picture at a time, the live input hands on a delimiter with the time of its picture's
-    // push, and the picture with that of the next.
-    for (size_t unit = 0; unit < units.size(); ++unit)
-        ASSERT_EQ(WriteFrame(*sink, units[unit], (unit + 1) / 2 * kFramePeriodMs), 0u);
+    ASSERT_NO_FATAL_FAILURE(WriteAsCut(*sink, units));
     ASSERT_EQ(sink->End(), 0u);
 
     std::vector<Bytes> pictures(kPictures);
@@ -274,9 +294,50 @@ TEST_F(DelimitedStream, RecordsAsAnAsfOfOneSampleForEachPictureWithItsDelimiter)
     }
     EXPECT_EQ(CPlayback(m_path).ReadToEnd().payloads, pictures) << "each picture with its delimiter in front";
     EXPECT_EQ(KeyPatternOf(m_path), KeyPattern(LoadClip("delimited.h264")));
-    EXPECT_EQ(TextOf("ffmpeg -nostdin -v error -i " + m_path + " -f null -"), "");
+    EXPECT_EQ(ComplaintsOf(), "");
     EXPECT_EQ(PicturesOf(" -i " + m_path), SourcePictures("delimited.h264", 0, kPictures));
-    EXPECT_EQ(TextOf("ffprobe -v error -show_entries format=duration -of csv=p=0 " + m_path), "10.000000\n");
+    EXPECT_EQ(DurationOf(), "10.000000\n");
+}
+
+// Much SEI behind the delimiter of a picture goes with the delimiter, and both wait for their picture.
+TEST_F(DelimitedStream, RecordsALongSeiInThePictureThatItGoesWith)
+{
+    constexpr size_t kPicture = 110; // not a key picture
+    CodedFrames source = SourceUpTo(kPictures);
+    Bytes& picture = source[kPicture].bytes;
+    const Bytes delimiter = UnitOf("D");
+    const Bytes sei = UnitOf("L");
+    ASSERT_TRUE(std::ranges::equal(std::span(picture).first(5), std::span(delimiter).first(5)));
+    picture.insert(picture.begin() + delimiter.size(), sei.begin(), sei.end());
+    const CodedFrames units = Cut(source);
+
+    for (const auto begin : {BeginRecording<CAviRecordSink>, BeginRecording<CAsfRecordSink>})
+    {
+        const auto sink = begin(SystemFiles(), m_path, kCifVideo, nullptr);
+        ASSERT_NO_FATAL_FAILURE(WriteAsCut(*sink, units));
+        ASSERT_EQ(sink->End(), 0u);
+        EXPECT_EQ(ComplaintsOf(), "");
+        EXPECT_EQ(PicturesOf(" -i " + m_path), SourcePictures("delimited.h264", 0, kPictures));
+        EXPECT_EQ(DurationOf(), "10.000000\n");
+    }
+}
+
+// A picture before the first key picture refers to pictures and parameter sets that are not in the file.
+TEST_F(DelimitedStream, RecordsAsAnAviFromTheNextKeyPictureOn)
+{
+    constexpr size_t kStart = 10;
+    constexpr size_t kNextKey = 25;
+    const CodedFrames units = CutUpTo(kPictures);
+    const auto sink = Begin();
+    const auto written = std::span(units).subspan(2 * kStart);
+    ASSERT_EQ(WriteFrames(*sink, written), written.size());
+    ASSERT_EQ(sink->End(), 0u);
+
+    EXPECT_EQ(ComplaintsOf(), "");
+    EXPECT_EQ(PicturesOf(" -i " + m_path), SourcePictures("delimited.h264", kNextKey, kPictures - kNextKey));
+    EXPECT_EQ(DurationOf(), "9.000000\n");
+    const CodedFrames source = SourceUpTo(kPictures);
+    EXPECT_EQ(KeyPatternOf(m_path), KeyPattern(std::span(source).subspan(kNextKey)));
 }
 
 TEST_F(DelimitedStream, KilledRecordingLosesNoPicture)

@@ -5,6 +5,7 @@
 #include <ranges>
 #include <string_view>
 
+#include "base/stream_formats.h"
 #include "record/asf_record_sink.h"
 #include "record/avi_record_sink.h"
 #include "record/raw_record_sink.h"
@@ -59,19 +60,40 @@ void Record(IFileSystem& files, const std::string& path, std::span<const CodedFr
     EXPECT_EQ(sink->End(), 0u);
 }
 
-/// H.264 units by letters: D delimiter, S SEI, Q parameter sets, I IDR picture, P P picture, L a long SEI, X bytes
-/// that are not NAL units (such as the later piece of an overlong picture).
+/// An SEI NAL unit of one user_data_unregistered message (D.1.6) with this many bytes of payload.
+inline Bytes SeiOfPayload(size_t payloadBytes)
+{
+    constexpr uint8_t kUserDataUnregistered = 5;
+    constexpr uint8_t kMoreSize = 0xFF;
+    Bytes sei = {0, 0, 1, 0x06, kUserDataUnregistered};
+    sei.insert(sei.end(), payloadBytes / kMoreSize, kMoreSize);
+    sei.push_back(static_cast<uint8_t>(payloadBytes % kMoreSize));
+    sei.insert(sei.end(), payloadBytes, 0x55); // the UUID too; no emulation prevention is due
+    sei.push_back(0x80);
+    return sei;
+}
+
+/// An SEI NAL unit of this length, with bytes behind its header that no one reads.
+inline Bytes SeiOfLength(size_t bytes)
+{
+    Bytes sei = {0, 0, 1, 0x06, 0x05};
+    sei.resize(bytes, 0x80);
+    return sei;
+}
+
+/// H.264 units by letters: D delimiter, S SEI, Q parameter sets, I IDR picture, P P picture, L an SEI of 70 KB, H one
+/// that with a delimiter in front is a byte longer than a frame may be, X bytes that are not NAL units (such as the
+/// later piece of an overlong picture).
 inline Bytes UnitOf(std::string_view letters)
 {
-    Bytes longSei = {0, 0, 1, 0x06, 0x05};
-    longSei.resize(70'000, 0x80);
-    const std::map<char, Bytes> parts = {
+    static const std::map<char, Bytes> parts = {
         {'D', {0, 0, 0, 1, 0x09, 0x10}},
         {'S', {0, 0, 1, 0x06, 0x05, 0x01, 0x00, 0x80}},
         {'Q', {0, 0, 0, 1, 0x67, 0x42, 0x00, 0x0D, 0x96, 0, 0, 1, 0x68, 0xCE, 0x38, 0x80}},
         {'I', {0, 0, 1, 0x65, 0x88, 0x84, 0x21}},
         {'P', {0, 0, 0, 1, 0x41, 0x9A, 0x02, 0x04}},
-        {'L', longSei},
+        {'L', SeiOfPayload(70'000)},
+        {'H', SeiOfLength(kMaxFrameBytes - 5)},
         {'X', {0x55, 0x55, 0x55, 0x55}},
     };
     Bytes unit;
