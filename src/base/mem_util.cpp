@@ -1,7 +1,5 @@
 #include "base/mem_util.h"
 
-#include <cstdlib>
-
 #include "platform/memory.h"
 
 namespace zt
@@ -23,7 +21,7 @@ void* CMemUtil::AlignedAlloc(size_t size)
 void CMemUtil::AlignedFree(void* block)
 {
     if (auto* const bytes = static_cast<uint8_t*>(block))
-        std::free(bytes - bytes[-1]);
+        FreeZeroed(bytes - bytes[-1]);
 }
 
 uint64_t CMemUtil::GetDiskFree(const std::string& directory, IFileSystem& files)

@@ -5,8 +5,12 @@
 namespace zt
 {
 
-/// Zero-filled bytes from the heap, or null; std::free releases them.
-/// The pages of a large block cost no memory until they are written, even where the heap has used them before.
+/// Zero-filled bytes, or null; FreeZeroed releases them.
+/// The pages of a large block cost no memory until they are written, even where the heap has used them before, and a
+/// memory checker that watches the program knows them to be zero.
 void* AllocateZeroed(size_t size);
+
+/// Releases a block from AllocateZeroed; null does nothing.
+void FreeZeroed(void* block);
 
 } // namespace zt

@@ -10,7 +10,7 @@ namespace zt::test
 
 TEST(AlignedMemory, IsAlignedAndZeroOrAbsent)
 {
-    for (const size_t size : {0, 1, 17, 100'000})
+    for (const size_t size : {0, 1, 17, 100'000, 1 << 20})
     {
         const CAlignedBuffer<> buffer(size);
         ASSERT_TRUE(buffer);
@@ -23,6 +23,7 @@ TEST(AlignedMemory, IsAlignedAndZeroOrAbsent)
     CAllocationProbe probe;
     probe.FailAfter(0);
     EXPECT_TRUE(CFrameDesc(64).Buffer().empty());
+    EXPECT_TRUE(CFrameDesc(1 << 20).Buffer().empty());
 }
 
 TEST(FrameDesc, KeepsItsBufferAcrossCopiesAndResets)

@@ -1,3 +1,6 @@
+#include <sstream>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "support/test_files.h"
@@ -13,6 +16,22 @@ std::string RunTool(const std::string& arguments)
     return {output.begin(), output.end()};
 }
 
+// The results of the lines "watermark TOP BOTTOM" whose two results are 16 bytes in hex, and the same, as in a frame.
+std::vector<std::string> FrameWatermarks(const std::string& output)
+{
+    std::vector<std::string> results;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+    {
+        std::istringstream words(line);
+        std::string word, top, bottom;
+        if (words >> word >> top >> bottom && word == "watermark" && top.size() == 32 &&
+            top.find_first_not_of("0123456789abcdef") == std::string::npos && bottom == top)
+            results.push_back(top);
+    }
+    return results;
+}
+
 TEST(Tool, WritesFfmpegsPicturesWithEveryOption)
 {
     const CTempDir folder;
@@ -21,8 +40,17 @@ TEST(Tool, WritesFfmpegsPicturesWithEveryOption)
 
     EXPECT_TRUE(RunTool("'" + clip + "' " + folder.Path("out.yuv")).starts_with("6 pictures, "));
     EXPECT_TRUE(LoadFile(folder.Path("out.yuv")) == expected);
-    EXPECT_TRUE(RunCommand("'" ZT_H264DEC "' --size 350x280 --refs 2 --threads --portable --whole-frame '" + clip +
-                           "' - 2>/dev/null") == expected);
+    const std::string everyOption = "--size 350x280 --refs 2 --threads --portable --whole-frame --watermark 12345678";
+    EXPECT_TRUE(RunCommand("'" ZT_H264DEC "' " + everyOption + " '" + clip + "' - 2>/dev/null") == expected);
+}
+
+TEST(Tool, WritesTheWatermarkResultsOfEachPictureByItsKey)
+{
+    const std::string clip = "'" + MediaPath("h264/cabac_four_slices.264") + "'";
+    const std::vector<std::string> results = FrameWatermarks(RunTool("--watermark 12345678 " + clip));
+    EXPECT_EQ(results.size(), 6U);
+    EXPECT_EQ(FrameWatermarks(RunTool("--watermark 12345678 --whole-frame " + clip)), results);
+    EXPECT_NE(FrameWatermarks(RunTool("--watermark 87654321 " + clip)), results);
 }
 
 TEST(Tool, ShowsNoPictureLargerThanItsSize)
@@ -40,6 +68,7 @@ TEST(Tool, SaysWhyItFails)
         {"--size 160x144 " + clip, "no picture came out"},
         {clip + " /dev/full", "cannot write /dev/full"},
         {"--refs 17 " + clip, "not a number from 0 to 16"},
+        {"--watermark 1234567 " + clip, "a watermark key has 8 characters"},
         {"", "usage:"},
     };
     for (const auto& [arguments, message] : cases)

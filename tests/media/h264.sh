@@ -122,6 +122,7 @@ damage four_slices_cavlc.264 damaged/lost_slices.264 0.2=lost 9.2=lost
 damage four_slices_cavlc.264 damaged/cut_slices.264 0.1=cut 5.3=cut
 damage four_slices_cabac.264 damaged/cabac_lost_slices.264 0.2=lost 4.1=lost 4.3=cut
 damage four_slices_cabac.264 damaged/lost_picture.264 3.*=lost
+damage full_hd.264 damaged/full_hd_lost_slices.264 0.1=lost 2.3=cut
 rm four_slices_cavlc.264 four_slices_cabac.264
 
 # A camera that changes its size for a while and back, each part with parameter sets of its own under the same ids;

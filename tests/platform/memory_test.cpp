@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -31,7 +30,7 @@ TEST(Memory, ALargeBlockIsZeroAndNotResidentEvenWhenReused)
             EXPECT_EQ(block[kSize - offset], 0);
             block[kSize - offset] = 1;
         }
-        std::free(block);
+        FreeZeroed(block);
     }
 }
 

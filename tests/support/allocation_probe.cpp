@@ -1,7 +1,10 @@
 #include "support/allocation_probe.h"
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 #include <atomic>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -42,12 +45,15 @@ extern "C" __attribute__((visibility("default"))) void* __wrap_calloc(size_t cou
 }
 
 #ifdef __linux__
-extern "C" int __real_posix_memalign(void** block, size_t alignment, size_t size);
+extern "C" void* __real_mmap(void* address, size_t length, int protection, int flags, int file, off_t offset);
 
-// Large blocks come this way.
-extern "C" __attribute__((visibility("default"))) int __wrap_posix_memalign(void** block, size_t alignment, size_t size)
+// Large blocks come this way, as anonymous mappings. A mapping of a file is no allocation. Only the program's own calls
+// are sent here: those of the C library, which maps threads' stacks and its own large blocks, are not.
+extern "C" __attribute__((visibility("default"))) void* __wrap_mmap(void* address, size_t length, int protection,
+                                                                    int flags, int file, off_t offset)
 {
-    return Admit() ? __real_posix_memalign(block, alignment, size) : ENOMEM;
+    const bool ours = (flags & MAP_ANONYMOUS) != 0;
+    return !ours || Admit() ? __real_mmap(address, length, protection, flags, file, offset) : MAP_FAILED;
 }
 #endif
 

@@ -46,7 +46,8 @@ std::array<ByteSpan, 3> PlanesOf(const DecOutputPicture& picture)
             ByteSpan(picture.pu8V, lumaBytes / 4)};
 }
 
-void FeedFramesInOrder(H264DecContext& decoder, std::span<const CodedFrame> frames, const SampleHandler& onPicture)
+void FeedFramesInOrder(H264DecContext& decoder, std::span<const CodedFrame> frames, const SampleHandler& onPicture,
+                       const PictureHandler& onDecoded)
 {
     std::multimap<int32_t, std::vector<uint8_t>> waiting;
     const auto keepAtMost = [&](size_t count) {
@@ -54,6 +55,8 @@ void FeedFramesInOrder(H264DecContext& decoder, std::span<const CodedFrame> fram
             onPicture(waiting.begin()->second);
     };
     FeedFrames(decoder, frames, [&](const DecOutputPicture& picture) {
+        if (onDecoded)
+            onDecoded(picture);
         // No stream can put a picture further out of order than the largest decoded picture buffer allows.
         const bool restarts = frames[picture.u32UserLow].bRestartsOrder;
         keepAtMost(restarts ? 0 : kMaxRefFrames);

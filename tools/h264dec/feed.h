@@ -27,7 +27,9 @@ std::array<ByteSpan, 3> PlanesOf(const DecOutputPicture& picture);
 
 using SampleHandler = std::function<void(ByteSpan)>;
 
-/// Like FeedFrames, but hands on the planar samples of each picture in picture order count order.
-void FeedFramesInOrder(H264DecContext& decoder, std::span<const CodedFrame> frames, const SampleHandler& onPicture);
+/// Like FeedFrames, but hands on the planar samples of each picture in picture order count order. `onDecoded`, if
+/// given, sees each picture first, as the decoder returns it.
+void FeedFramesInOrder(H264DecContext& decoder, std::span<const CodedFrame> frames, const SampleHandler& onPicture,
+                       const PictureHandler& onDecoded = {});
 
 } // namespace zt

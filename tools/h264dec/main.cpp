@@ -20,16 +20,18 @@ namespace
 {
 
 constexpr const char* kUsage =
-    R"(usage: zt-h264dec [--size WxH] [--refs N] [--threads] [--portable] [--whole-frame] IN [OUT]
+    R"(usage: zt-h264dec [--size WxH] [--refs N] [--threads] [--portable] [--whole-frame] [--watermark KEY] IN [OUT]
 
 Decodes the Annex B stream IN. Writes its pictures to OUT ("-" is the standard output) as uncropped planar 4:2:0, in
 picture order count order.
 
-  --size WxH     the largest picture to accept, up to 5632x4096 (default 1920x1088)
-  --refs N       the most reference frames to accept, up to 16 (default 16); 0 means 4
-  --threads      decode slices on four threads; edges between slices are then not filtered
-  --portable     use the portable kernels, not the SSE2 ones
-  --whole-frame  hand the decoder one frame per call, as live play does
+  --size WxH       the largest picture to accept, up to 5632x4096 (default 1920x1088)
+  --refs N         the most reference frames to accept, up to 16 (default 16); 0 means 4
+  --threads        decode slices on four threads; edges between slices are then not filtered
+  --portable       use the portable kernels, not the SSE2 ones
+  --whole-frame    hand the decoder one frame per call, as live play does
+  --watermark KEY  check the watermark with the 8-character KEY, and write each picture's results, of its top field
+                   (or frame) and its bottom field, in hex to the standard error
 )";
 
 constexpr int kExitUsage = 2;
@@ -45,6 +47,7 @@ struct Options
     DecConfig config = {.u32RefFrames = kMaxRefFrames};
     bool portable = false;
     bool wholeFrame = false;
+    std::string watermarkKey;
     std::vector<std::string> paths;
 };
 
@@ -73,6 +76,14 @@ void ParseSize(std::string_view text, DecConfig& config)
     config.u32HeightMbs = parseMbs(text.substr(cross + 1), kLeastHeightMbs, kMostHeightMbs);
 }
 
+std::string ParseKey(std::string_view text, DecConfig& config)
+{
+    if (text.size() != kWatermarkKeyBytes)
+        throw UsageError("a watermark key has " + std::to_string(kWatermarkKeyBytes) + " characters");
+    config.u32Flags |= H264D_CFG_WATERMARK;
+    return std::string(text);
+}
+
 Options ParseOptions(std::span<char* const> arguments)
 {
     Options options;
@@ -90,6 +101,8 @@ Options ParseOptions(std::span<char* const> arguments)
             options.portable = true;
         else if (argument == "--whole-frame")
             options.wholeFrame = true;
+        else if (argument == "--watermark" && hasValue)
+            options.watermarkKey = ParseKey(arguments[++i], options.config);
         else if (argument.starts_with("--"))
             throw UsageError("unknown or incomplete option " + argument);
         else
@@ -158,13 +171,26 @@ private:
     std::unique_ptr<std::FILE, Closer> m_file;
 };
 
-// Both return the number of pictures.
+void PrintWatermark(const DecOutputPicture& picture)
+{
+    std::fputs("watermark", stderr);
+    for (const DecPictureData* results = picture.pstData; results != nullptr; results = results->pstNext)
+    {
+        std::fputc(' ', stderr);
+        for (const uint8_t byte : std::span(results->pu8Data, results->u32Len))
+            std::fprintf(stderr, "%02x", byte);
+    }
+    std::fputc('\n', stderr);
+}
 
-uint32_t DecodeAsStream(H264DecContext& decoder, CInput& input, COutput* output)
+// Both return the number of pictures, and hand each to `decoded` as it comes out of the decoder.
+
+uint32_t DecodeAsStream(H264DecContext& decoder, CInput& input, COutput* output, const PictureHandler& decoded)
 {
     uint32_t pictures = 0;
     const PictureHandler write = [&](const DecOutputPicture& picture) {
         ++pictures;
+        decoded(picture);
         if (output == nullptr)
             return;
         for (const ByteSpan plane : PlanesOf(picture))
@@ -179,7 +205,7 @@ uint32_t DecodeAsStream(H264DecContext& decoder, CInput& input, COutput* output)
     return pictures;
 }
 
-uint32_t DecodeFrameByFrame(H264DecContext& decoder, CInput& input, COutput* output)
+uint32_t DecodeFrameByFrame(H264DecContext& decoder, CInput& input, COutput* output, const PictureHandler& decoded)
 {
     std::vector<uint8_t> stream;
     for (ByteSpan piece = input.NextPiece(); !piece.empty(); piece = input.NextPiece())
@@ -188,13 +214,19 @@ uint32_t DecodeFrameByFrame(H264DecContext& decoder, CInput& input, COutput* out
     uint32_t pictures = 0;
     if (output == nullptr)
     {
-        FeedFrames(decoder, SplitFrames(stream), [&](const DecOutputPicture&) { ++pictures; });
+        FeedFrames(decoder, SplitFrames(stream), [&](const DecOutputPicture& picture) {
+            ++pictures;
+            decoded(picture);
+        });
         return pictures;
     }
-    FeedFramesInOrder(decoder, SplitFrames(stream), [&](ByteSpan samples) {
-        ++pictures;
-        output->Write(samples);
-    });
+    FeedFramesInOrder(
+        decoder, SplitFrames(stream),
+        [&](ByteSpan samples) {
+            ++pictures;
+            output->Write(samples);
+        },
+        decoded);
     return pictures;
 }
 
@@ -202,14 +234,22 @@ void Run(const Options& options)
 {
     CInput input(options.paths.front());
     const CCpuLevelCap cap(options.portable ? CPU_LEVEL_SSE : CPU_LEVEL_SSE2);
-    const H264DecoderPtr decoder(H264D_Create(&options.config));
+    DecConfig config = options.config;
+    const WmKeyDesc key{.u32Len = kWatermarkKeyBytes,
+                        .pu8Data = reinterpret_cast<const uint8_t*>(options.watermarkKey.data())};
+    config.pstWmKey = &key;
+    const H264DecoderPtr decoder(H264D_Create(&config));
     if (!decoder)
         throw std::runtime_error("cannot create a decoder of that size");
     const auto output = options.paths.size() > 1 ? std::make_unique<COutput>(options.paths.back()) : nullptr;
 
     const auto start = ProcessCpuTime();
     const auto decode = options.wholeFrame ? DecodeFrameByFrame : DecodeAsStream;
-    const uint32_t pictures = decode(*decoder, input, output.get());
+    const PictureHandler decoded = [&options](const DecOutputPicture& picture) {
+        if (!options.watermarkKey.empty())
+            PrintWatermark(picture);
+    };
+    const uint32_t pictures = decode(*decoder, input, output.get(), decoded);
     const std::chrono::duration<double> cpuTime = ProcessCpuTime() - start;
     if (output)
         output->Close();

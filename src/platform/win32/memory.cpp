@@ -11,4 +11,9 @@ void* AllocateZeroed(size_t size)
     return std::calloc(size, 1);
 }
 
+void FreeZeroed(void* block)
+{
+    std::free(block);
+}
+
 } // namespace zt
