@@ -5,7 +5,7 @@ ffmpeg -v error -f lavfi -i testsrc2=s=176x144:r=25 -frames:v 30 -pix_fmt yuv420
 ffmpeg -v error -r 25 -i clip.264 -f lavfi -i sine=r=8000:d=1.2 -c:v copy -c:a pcm_alaw clip.avi
 
 # A hundred pictures with four key pictures: plain, with timing SEI before every picture, and with delimiters.
-# NAME.264.packets gives the offset and size of each access unit, as ffprobe finds them.
+# NAME.264.packets gives the size and offset of each access unit, as ffprobe finds them.
 encode() {
     ffmpeg -v error -f lavfi -i testsrc2=s=176x144:r=25 -frames:v 100 -pix_fmt yuv420p -f yuv4mpegpipe - |
         x264 --quiet --no-progress --demuxer y4m --bframes 0 --weightp 0 --ref 2 --keyint 25 --no-scenecut \
