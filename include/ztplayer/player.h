@@ -231,12 +231,12 @@ ZT_API uint32_t ZT_CALL ZT_PLAYER_SetPlayeDirection(PlayerHandle handle, uint32_
  * Starts writing the live video to a file, replacing one that exists. Allowed in PLAY_STATE_STREAM while no recording
  * runs.
  *
- * H.264 in ASF or AVI is recorded from the next key frame on, which comes with its parameter sets; Motion-JPEG from
- * the next picture, and the raw video from the next frame. ASF keeps the pushed times, and AVI plays at the given frame
- * rate. A frame is in the file when the push that completes it returns, so a recording that is never stopped still
- * plays. One that cannot go on (a failed write, no more than 500 MiB free, an AVI file at 4 GiB) is finished as a
- * readable file and reported as RECORD_STOPPED. The states that a push raises are reported at its end, and the
- * callback may stop the recording and start the next.
+ * H.264 in ASF or AVI is recorded from the next key frame on, which comes with its parameter sets; a recording stopped
+ * before it holds no picture. Motion-JPEG is recorded from the next picture, and the raw video from the next frame.
+ * ASF keeps the pushed times, and AVI plays at the given frame rate. A frame is in the file when the push that
+ * completes it returns, so a recording that is never stopped still plays. One that cannot go on (a failed write, no
+ * more than 500 MiB free, an AVI file at 4 GiB) is finished as a readable file and reported as RECORD_STOPPED. The
+ * states that a push raises are reported at its end, and the callback may stop the recording and start the next.
  *
  * The two records describe the streams in the file. ASF takes H.264 or Motion-JPEG at 1 to 30 frames per second and,
  * where audio is declared, a consistent G.711, G.726, AMR-NB or PCM record, which the default AudioFormat is not. A

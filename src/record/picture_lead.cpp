@@ -51,7 +51,8 @@ bool CPictureLead::Hold(std::span<const uint8_t> unit)
         return false;
     try
     {
-        m_bytes.reserve(GrownSize(m_bytes.capacity(), held, kMaxFrameBytes));
+        if (held > m_bytes.capacity())
+            m_bytes.reserve(GrownSize(m_bytes.capacity(), held, kMaxFrameBytes));
         m_bytes.insert(m_bytes.end(), unit.begin(), unit.end());
         return true;
     }

@@ -97,6 +97,7 @@ TEST(AviSink, PutsAnH264UnitWithoutASliceIntoTheChunkOfTheNextPicture)
         {"bytes that are not NAL units", "I D X P", "I DX P"},
         {"a delimiter in the unit of its picture", "I DP I", "I DP I"},
         {"from the first key frame on", "D P S P D QI P", "DQI P"},
+        {"without a key frame", "D P P D", ""},
         {"a long SEI", "I D L P", "I DLP"},
         {"units that would make a chunk too long", "I D H P H P", "I D H P H P"},
         {"Motion-JPEG", "D P", "D P", VIDEO_TYPE_MJPEG},

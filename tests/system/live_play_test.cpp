@@ -163,6 +163,44 @@ TEST_F(LivePlay, ARecordingPlaysBackInEveryContainer)
     }
 }
 
+// The pictures before the next key picture refer to parameter sets and pictures that the file would not hold.
+TEST_F(LivePlay, ARecordingStartedWithinAPictureGroupBeginsAtItsNextKeyPicture)
+{
+    constexpr size_t kStart = 10;
+    constexpr size_t kNextKey = 25;
+    constexpr size_t kEnd = 50;
+    const CTempDir folder;
+    const std::vector<Bytes> reference = LoadPictures("clip.yuv");
+    for (const RecordFormat format : {RECORD_FORMAT_AVI, RECORD_FORMAT_ASF})
+    {
+        SCOPED_TRACE(format);
+        const std::string path = folder.Path("recording");
+        player.StartLive(kClipInfo, STREAM_MODE_DROP);
+        for (size_t n = 0; n <= kEnd; ++n)
+        {
+            // The push of the next picture completes the one where the recording starts.
+            if (n == kStart + 1)
+            {
+                ASSERT_EQ(ZT_PLAYER_StartRecord(player, path.c_str(), format, RECORD_STREAMS_VIDEO, kClipInfo, kAlaw),
+                          0u);
+            }
+            ASSERT_EQ(player.Push(frames[n], uint32_t(n * 40)), 0u);
+        }
+        ASSERT_EQ(ZT_PLAYER_Stop(player), 0u);
+
+        player.Forget();
+        player.Open(path);
+        player.PlayAtTopSpeed();
+        ASSERT_TRUE(player.WaitForEnd());
+        const CTestPlayer::Seen seen = player.Now();
+        EXPECT_TRUE(std::ranges::equal(seen.pictures, std::span(reference).subspan(kNextKey, kEnd - kNextKey)));
+        ASSERT_FALSE(seen.times.empty());
+        EXPECT_EQ(seen.times[0], 400'000u) << "the file begins with the key picture";
+        ZT_PLAYER_CloseFile(player);
+        player.Forget();
+    }
+}
+
 TEST_F(LivePlay, AHeadBeforeTheStreamCostsNeitherPlayNorRecordingAPicture)
 {
     const CTempDir folder;
