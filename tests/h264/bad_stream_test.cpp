@@ -108,6 +108,7 @@ TEST(Refusal, ASequenceRefusedForWhatItAsksTakesTheEarlierSetOfItsIdOutOfUse)
     Append(stream, tooWide); // its picture parameter set has no sequence to refer to
     Append(stream, writer.Add({.luma = 40, .idr = true}).Take());
     Append(stream, fittingSps);
+    Append(stream, writer.Add({.type = kSliceP, .frameNum = 3}).Take()); // its references went with the withdrawn set
     Append(stream, writer.Add({.luma = 50, .idr = true}).Take());
 
     std::vector<int> shown;
