@@ -89,23 +89,26 @@ void Append(Bytes& stream, ByteSpan bytes)
 }
 
 // Until a set of its id is accepted again, nothing may refer to a set that was meant to be replaced. Damage that cuts
-// a repeated set short, though, says nothing against the one received before.
+// a repeated set short, or gives it a value that the standard does not allow, says nothing against the one before.
 TEST(Refusal, ASequenceRefusedForWhatItAsksTakesTheEarlierSetOfItsIdOutOfUse)
 {
     const Bytes tooWide = CStreamWriter({.widthMbs = 12}).Take();
     const ByteSpan tooWideSps = SplitNalUnits(tooWide).front();
+    const Bytes invalid = CStreamWriter({.pocType = 3}).Take();
     CStreamWriter writer;
     Bytes stream = writer.Add({.luma = 10, .idr = true}).Take();
     const ByteSpan firstSps = SplitNalUnits(stream).front();
     const Bytes fittingSps(firstSps.begin(), firstSps.end());
 
     Append(stream, std::span(fittingSps).first(8)); // cut short within num_ref_frames
+    Append(stream, SplitNalUnits(invalid).front());
     Append(stream, writer.Add({.luma = 20, .frameNum = 1}).Take());
     Append(stream, tooWideSps);
     Append(stream, writer.Add({.luma = 30, .frameNum = 2}).Take());
     Append(stream, tooWide); // its picture parameter set has no sequence to refer to
     Append(stream, writer.Add({.luma = 40, .idr = true}).Take());
     Append(stream, fittingSps);
+    Append(stream, writer.Add({.type = kSliceP, .frameNum = 3}).Take()); // its references went with the withdrawn set
     Append(stream, writer.Add({.luma = 50, .idr = true}).Take());
 
     std::vector<int> shown;

@@ -210,6 +210,14 @@ H264Error ReadSequence(const H264Capacity& capacity, uint32_t profileIdc, H264Bi
     return H264D_BitsOverrun(bits) ? H264D_ERR_TRUNCATED : H264D_OK;
 }
 
+/// Refused for what it asks of the instance (a profile or sample format, reference frames or a size), not for a value
+/// that the standard does not allow; H264D_ERR_SPS_FORMAT stands for either.
+bool AsksForMore(H264Error error)
+{
+    return error == H264D_ERR_SPS_PROFILE || error == H264D_ERR_SPS_FORMAT || error == H264D_ERR_SPS_REFS_CONFIG ||
+           error == H264D_ERR_SPS_SIZE;
+}
+
 } // namespace
 
 H264Error H264D_ParseSps(const H264Capacity& capacity, H264BitReader& bits, H264ParameterSets& sets)
@@ -225,8 +233,9 @@ H264Error H264D_ParseSps(const H264Capacity& capacity, H264BitReader& bits, H264
     if (const H264Error error = ReadSequence(capacity, profileIdc, bits, sps))
     {
         // The stream has described itself anew, in a way that cannot be decoded: the earlier set no longer tells
-        // how its pictures are coded. A set that was cut short, most likely a repetition, says nothing against it.
-        if (!H264D_BitsOverrun(bits))
+        // how its pictures are coded. A set that was cut short or holds what no encoder writes is most likely a
+        // damaged repetition, and says nothing against it.
+        if (AsksForMore(error) && !H264D_BitsOverrun(bits))
             sets.astSps[id].reset();
         return error;
     }
