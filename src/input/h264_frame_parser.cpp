@@ -172,7 +172,8 @@ std::optional<size_t> CH264FrameParser::FindUnitEnd(std::span<const uint8_t> byt
             return at;
         if (!slice && type != NAL_SPS && type != NAL_PPS && type != NAL_DELIMITER)
         {
-            m_scan.led = true;
+            // A header of zero is the first byte of a start code behind it, which must not cut it off.
+            m_scan.led = m_scan.led || bytes[at + kStartCodeBytes] != 0;
             continue;
         }
 
