@@ -172,7 +172,8 @@ std::optional<size_t> CH264FrameParser::FindUnitEnd(std::span<const uint8_t> byt
             return at;
         if (!slice && type != NAL_SPS && type != NAL_PPS && type != NAL_DELIMITER)
         {
-            m_scan.led = true;
+            // A header of zero is the first byte of a start code behind it, which must not cut it off.
+            m_scan.led = m_scan.led || bytes[at + kStartCodeBytes] != 0;
             continue;
         }
 
@@ -183,10 +184,11 @@ std::optional<size_t> CH264FrameParser::FindUnitEnd(std::span<const uint8_t> byt
         // kept, and a delimiter goes on as one.
         if (m_scan.started ? *firstMb <= m_scan.lastFirstMb : m_scan.led && !slice)
             return at;
+        // A unit that a parameter set or delimiter starts stays theirs, whatever slices follow.
+        if (slice && !m_scan.started)
+            m_scan.sliceType = type;
         m_scan.started = true;
         m_scan.lastFirstMb = *firstMb;
-        if (slice && m_scan.sliceType == 0)
-            m_scan.sliceType = type;
     }
     return std::nullopt;
 }

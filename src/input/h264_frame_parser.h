@@ -64,14 +64,14 @@ private:
     {
         size_t resumeAt = 0;
         uint32_t lastFirstMb = 0;
-        uint32_t sliceType = 0; ///< The nal_unit_type of its first slice; 0 until it has one.
+        uint32_t sliceType = 0; ///< The nal_unit_type of the slice that started it; 0 for anything else.
         bool started = false;   ///< It has met a slice, a parameter set or a delimiter.
         bool led = false;       ///< It has met another NAL unit before any of those.
         bool lost = false;      ///< Its start has been discarded, and the rest is of no use.
     };
 
     std::optional<size_t> FindUnitEnd(std::span<const uint8_t> bytes);
-    /// Takes the unit by the nal_unit_type of its first slice, or where it has none, of its first NAL unit.
+    /// Takes the unit by the nal_unit_type of the slice that started it, or where none did, of its first NAL unit.
     ParsedUnit TakeUnit(std::span<const uint8_t> unit, uint32_t type);
     /// False for a unit that is not kept.
     bool Cache(std::span<const uint8_t> unit, uint32_t type);

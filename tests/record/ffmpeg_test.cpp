@@ -213,9 +213,17 @@ TEST(StreamWithSei, RecordsAsFfmpegReadsItsSourceWithEachSeiBeforeItsPicture)
             ASSERT_EQ(samples.size(), pictures.size());
             for (size_t n = 0; n < samples.size(); ++n)
             {
+                const std::vector<int> types = NalTypes(samples[n]);
                 if (!pictures[n].isKey)
                 {
-                    EXPECT_EQ(NalTypes(samples[n]), NalTypes(pictures[n].bytes)) << n;
+                    EXPECT_EQ(types, NalTypes(pictures[n].bytes)) << n;
+                }
+                else
+                {
+                    // However seldom the source sends them, each key picture has its parameter sets in front.
+                    EXPECT_EQ(std::vector(types.begin(), types.begin() + std::min<size_t>(types.size(), 2)),
+                              (std::vector{7, 8}))
+                        << n;
                 }
             }
         }

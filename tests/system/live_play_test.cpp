@@ -37,6 +37,28 @@ protected:
         return snapshot.get();
     }
 
+    /// Plays and records a stream of the first 50 pictures of the clip: the first 49 are shown, and then played back.
+    void PlayAndRecordFifty(std::span<const Bytes> pushed, RecordFormat format)
+    {
+        const CTempDir folder;
+        const std::string path = folder.Path("recording");
+        const std::vector<Bytes> reference = LoadPictures("clip.yuv");
+        const auto shown = std::span(reference).first(49);
+        player.StartLive();
+        ASSERT_EQ(ZT_PLAYER_StartRecord(player, path.c_str(), format, RECORD_STREAMS_VIDEO, kClipInfo, kAlaw), 0u);
+        ASSERT_NO_FATAL_FAILURE(player.PushInStep(pushed));
+        ASSERT_TRUE(player.WaitForPictures(49));
+        ASSERT_EQ(ZT_PLAYER_Stop(player), 0u);
+        EXPECT_TRUE(std::ranges::equal(player.Now().pictures, shown));
+
+        player.Forget();
+        player.Open(path);
+        player.PlayAtTopSpeed();
+        ASSERT_TRUE(player.WaitForEnd());
+        EXPECT_TRUE(std::ranges::equal(player.Now().pictures, shown));
+        ZT_PLAYER_CloseFile(player);
+    }
+
     const std::vector<Bytes> frames = LoadFrames("clip.264");
     CTestPlayer player;
 };
@@ -203,46 +225,30 @@ TEST_F(LivePlay, ARecordingStartedWithinAPictureGroupBeginsAtItsNextKeyPicture)
 
 TEST_F(LivePlay, AHeadBeforeTheStreamCostsNeitherPlayNorRecordingAPicture)
 {
-    const CTempDir folder;
-    const std::string path = folder.Path("recording");
     std::vector<Bytes> pushed(frames.begin(), frames.begin() + 50);
     // A sender's head of 16 bytes before the first start code.
     const Bytes head = {'Z', 'T', 'H', 'D', 0x5D, 0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     pushed[0].insert(pushed[0].begin(), head.begin(), head.end());
-    const std::vector<Bytes> reference = LoadPictures("clip.yuv");
-
-    player.StartLive();
-    ASSERT_EQ(ZT_PLAYER_StartRecord(player, path.c_str(), RECORD_FORMAT_AVI, RECORD_STREAMS_VIDEO, kClipInfo, kAlaw),
-              0u);
-    ASSERT_NO_FATAL_FAILURE(player.PushInStep(pushed));
-    ASSERT_TRUE(player.WaitForPictures(49));
-    ASSERT_EQ(ZT_PLAYER_Stop(player), 0u);
-    EXPECT_TRUE(std::ranges::equal(player.Now().pictures, std::span(reference).first(49)));
-
-    player.Forget();
-    player.Open(path);
-    player.PlayAtTopSpeed();
-    ASSERT_TRUE(player.WaitForEnd());
-    EXPECT_TRUE(std::ranges::equal(player.Now().pictures, std::span(reference).first(49)));
+    PlayAndRecordFifty(pushed, RECORD_FORMAT_AVI);
 }
 
 // Some cameras open their stream with an SEI of their own, and send the parameter sets behind it once, or before every
-// IDR picture.
+// IDR picture. Shown or recorded in either container, it loses no picture.
 TEST_F(LivePlay, AnSeiBeforeTheParameterSetsCostsNoPicture)
 {
     Bytes stream = UserDataSei();
     for (const Bytes& frame : std::span(frames).first(50))
         stream.insert(stream.end(), frame.begin(), frame.end());
-    const std::vector<Bytes> reference = LoadPictures("clip.yuv");
     for (const bool once : {false, true})
     {
-        SCOPED_TRACE(once ? "parameter sets once" : "parameter sets before every IDR picture");
-        player.Forget();
-        player.StartLive();
-        ASSERT_NO_FATAL_FAILURE(player.PushInStep(SplitAccessUnits(once ? WithParameterSetsOnce(stream) : stream)));
-        ASSERT_TRUE(player.WaitForPictures(49));
-        ASSERT_EQ(ZT_PLAYER_Stop(player), 0u);
-        EXPECT_TRUE(std::ranges::equal(player.Now().pictures, std::span(reference).first(49)));
+        for (const RecordFormat format : {RECORD_FORMAT_AVI, RECORD_FORMAT_ASF})
+        {
+            SCOPED_TRACE(std::string(once ? "parameter sets once" : "parameter sets before every IDR picture") +
+                         (format == RECORD_FORMAT_AVI ? ", in AVI" : ", in ASF"));
+            player.Forget();
+            ASSERT_NO_FATAL_FAILURE(
+                PlayAndRecordFifty(SplitAccessUnits(once ? WithParameterSetsOnce(stream) : stream), format));
+        }
     }
 }
 
