@@ -237,7 +237,8 @@ void Run(const Options& options)
     DecConfig config = options.config;
     const WmKeyDesc key{.u32Len = kWatermarkKeyBytes,
                         .pu8Data = reinterpret_cast<const uint8_t*>(options.watermarkKey.data())};
-    config.pstWmKey = &key;
+    if (!options.watermarkKey.empty())
+        config.pstWmKey = &key;
     const H264DecoderPtr decoder(H264D_Create(&config));
     if (!decoder)
         throw std::runtime_error("cannot create a decoder of that size");
