@@ -314,7 +314,13 @@ ZT_API uint32_t ZT_CALL ZT_PLAYER_SetWatermarkKey(PlayerHandle handle, uint32_t 
 ZT_API uint32_t ZT_CALL ZT_PLAYER_EnableWatermarkOSD(PlayerHandle handle, uint32_t enable);
 
 /**
- * Switches the log of watermark results, one line per picture, on (1) or off from the next play on.
+ * Switches the log of watermark results on (1) or off from the next play on. It is written while the watermark check is
+ * on, and emptied each time an H.264 stream starts with it.
+ *
+ * The log holds one record for each picture: the picture's order count written as "%8d:", its 16 result bytes, and
+ * CR CR LF; a picture without a result has "NULL" and CR CR LF. The result bytes are binary, and each line feed among
+ * them is written as CR LF, so a record of a result is 28 bytes and one more for each such line feed, and a result byte
+ * can itself look like the end of a line. Read the log by records, not by lines.
  *
  * @param path  the log file; copied; null counts as empty
  */
