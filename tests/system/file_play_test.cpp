@@ -346,8 +346,9 @@ TEST_F(FilePlay, AFileWithoutVideoSaysSoAndPlaysToItsEnd)
             player.Open(path);
             VideoInfo video{};
             ASSERT_EQ(ZT_PLAYER_GetMediaAttr(player, MEDIA_ATTR_VIDEO, &video), 0u);
-            EXPECT_EQ(std::tuple(video.u32VideoType, video.u32Height, video.u32Width, video.u32FrameRate),
-                      std::tuple(uint32_t{VIDEO_TYPE_NONE}, 0u, 0u, 0u));
+            EXPECT_EQ(
+                std::tuple(video.u32VideoType, video.u32Height, video.u32Width, video.u32BitRate, video.u32FrameRate),
+                std::tuple(uint32_t{VIDEO_TYPE_NONE}, 0u, 0u, 0u, 0u));
             FileAttr file;
             ASSERT_EQ(ZT_PLAYER_GetFileAttr(player, &file), 0u);
             EXPECT_EQ(std::tuple(file.u32VideoStream, file.u32Seekable), std::tuple(videoStream, 0u));
