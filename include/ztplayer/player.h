@@ -85,7 +85,7 @@ ZT_API uint32_t ZT_CALL ZT_PLAYER_SetMediaAttr(PlayerHandle handle, uint32_t typ
  * file's, and they stay after it is closed.
  *
  * When the video record has no height, measured values are given while something plays: the size last drawn, the bit
- * rate in kbit/s and the frame rate.
+ * rate in kbit/s and the frame rate. A file without video gives {VIDEO_TYPE_NONE, 0, 0, 0, 0} throughout.
  */
 ZT_API uint32_t ZT_CALL ZT_PLAYER_GetMediaAttr(PlayerHandle handle, uint32_t type, void* record);
 

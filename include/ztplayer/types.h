@@ -185,7 +185,10 @@ typedef struct PlayBackAttr
     uint32_t u32UseTotal;  /**< 1: the file is still growing; anything else: it is complete. */
 } PlayBackAttr;
 
-/** The open file. */
+/**
+ * The open file. A stream that it lacks has a number that none of its streams has: 0xFFFFFFFF in AVI files and device
+ * recordings, 0 in the others. A file without video is sought only when it is ASF.
+ */
 typedef struct FileAttr
 {
     char s8Name[256]; /**< The container's name. */

@@ -87,6 +87,9 @@ struct ContainerVideoInfo
     uint32_t u32FrameRate = 0;
 };
 
+/// The video of a file that has none.
+constexpr ContainerVideoInfo kNoVideo{AVI_VIDEO_OTHER};
+
 struct ContainerAudioInfo
 {
     AviAudioCode eCode = AVI_AUDIO_NONE;

@@ -69,21 +69,21 @@ uint32_t CPlayer::GetMediaAttr(uint32_t type, void* record) const
 }
 
 // A file can leave a record without a picture size behind; what is measured then takes its place. The type is the
-// record's as it is now, not as the last live stream had it: a file without pictures says so.
+// record's as it is now, not as the last live stream had it, and a file without video is measured not at all: what was
+// drawn before it is not its picture.
 void CPlayer::GetVideoAttr(VideoInfo* video) const
 {
     const VideoInfo stored = m_attributes.Records().video;
     const PlayState state = m_state;
+    const bool playing =
+        state == PLAY_STATE_STREAM || state == PLAY_STATE_FILE_READY || state == PLAY_STATE_FILE_PLAYING;
     if (static_cast<int32_t>(stored.u32Height) > 0)
         *video = stored;
-    else if (state == PLAY_STATE_STREAM || state == PLAY_STATE_FILE_READY || state == PLAY_STATE_FILE_PLAYING)
-    {
+    else if (playing && stored.u32VideoType != VIDEO_TYPE_NONE)
         m_live.GetLiveStats(video);
-        if (m_live.HasVideoRecord())
-            video->u32VideoType = stored.u32VideoType;
-    }
     else
         video->u32Height = video->u32Width = video->u32BitRate = video->u32FrameRate = 0;
+    video->u32VideoType = stored.u32VideoType;
 }
 
 uint32_t CPlayer::GetMediaCaps(VideoCaps* video, AudioCaps* streamAudio, AudioCaps* talkAudio)

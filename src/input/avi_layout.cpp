@@ -73,6 +73,9 @@ std::optional<AviLayout> CHeaderWalk::Run()
     while (m_next < riffEnd && TakeChunk())
     {
     }
+    // A seek lands on a key video frame, which a file without video does not have, whatever its index holds.
+    if (m_layout.file.u32VideoStream == kNoStream)
+        m_layout.file.u32Seekable = 0;
     return m_layout;
 }
 

@@ -16,8 +16,8 @@ struct AviLayout
     /// The file may end anywhere behind the start of the movie list.
     static std::optional<AviLayout> Read(CReadOnlyFileStream& stream);
 
-    ContainerFileInfo file; ///< Without name and path.
-    ContainerVideoInfo video{AVI_VIDEO_OTHER};
+    ContainerFileInfo file; ///< Without name and path. Seekable with an index and a video stream.
+    ContainerVideoInfo video = kNoVideo;
     ContainerAudioInfo audio;
 
     /// The ticks that one chunk lasts.

@@ -116,7 +116,7 @@ void Describe(RecFileReader& reader, const char* path, const RecFileHeader& head
     info.u32AudioStream = survey.audioCode ? kAudioStream : kNoStream;
 
     reader.firstTimeStamp = survey.firstTimeStamp;
-    reader.video = header.astVideo[survey.channel];
+    reader.video = survey.hasVideo ? header.astVideo[survey.channel] : kNoVideo;
     reader.audio = header.stAudio;
     reader.audio.eCode = survey.audioCode.value_or(AVI_AUDIO_G711U);
 }

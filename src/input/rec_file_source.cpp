@@ -22,7 +22,8 @@ uint32_t CRecFileSource::GetFileAttr(FileAttr& attr, const PlayBackAttr& playBac
     CContainerSource::GetFileAttr(attr, playBack);
     attr.u32Hours = 0;
     attr.u32Minutes = 0;
-    attr.u32Seekable = 1;
+    // A seek goes to a key video chunk.
+    attr.u32Seekable = attr.u32VideoStream != kNoStream;
     return GetFileSize(attr.u64Seconds);
 }
 

@@ -1,3 +1,4 @@
+#include "base/container_info.h"
 #include "base/stream_formats.h"
 #include "input/input_fixture.h"
 
@@ -109,6 +110,25 @@ TEST_F(Avi, IndexLeadsToItsChunksWhenPaddingOpensTheMovieList)
         ASSERT_EQ(reader.SeekTime(1, 40), 0u);
         EXPECT_EQ(Read(), (Frames{{STREAM_KIND_VIDEO, 400'000, Filler(6), 1}})) << movieStart;
     }
+}
+
+// A seek lands on a key video frame, so an index makes only a file with a video stream seekable.
+TEST_F(Avi, OnlyAFileWithVideoIsSoughtByItsIndex)
+{
+    const Bytes movie = Join({Chunk("00wb", Filler(160)), Chunk("01dc", Filler(4))});
+    const Bytes index = Join({Text("00wb"), Le(0x10, 4), Le(4, 4), Le(160, 4), //
+                              Text("01dc"), Le(0x10, 4), Le(172, 4), Le(4, 4)});
+    const std::pair<Bytes, bool> cases[] = {
+        {Join({AudioStream(6), VideoStream()}), true}, {AudioStream(6), false}, {{}, false}};
+    for (const auto& [streams, seekable] : cases)
+    {
+        ASSERT_EQ(Open(AviFile(streams, movie, Chunk("idx1", index))), 0u);
+        EXPECT_EQ(attr.u32Seekable, uint32_t{seekable});
+        EXPECT_EQ(reader.SeekTime(1, 0), seekable ? 0 : ERR_NOT_SEEKABLE);
+    }
+    ASSERT_EQ(Open(AviFile({}, {}, Chunk("idx1", {}))), 0u);
+    EXPECT_EQ(std::tuple(video.u32VideoType, video.u32Height, attr.u32VideoStream, attr.u32Seekable),
+              std::tuple(uint32_t{VIDEO_TYPE_NONE}, 0u, kNoStream, 0u));
 }
 
 TEST_F(Avi, LongIndexEndsTheDataForGoodAndLeadsToKeyFrames)

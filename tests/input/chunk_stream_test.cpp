@@ -89,6 +89,17 @@ TEST_F(Recording, WithoutAudioHasAnAudioTypeButNoStream)
     EXPECT_EQ(video.u32Width, 0u);
 }
 
+TEST_F(Recording, WithoutVideoHasNoPictureAndCannotBeSought)
+{
+    CChunkWriter writer(RecordingHeader{});
+    writer.Audio(Filler(160), '4');
+    ASSERT_EQ(Open(writer.bytes), 0u);
+    EXPECT_EQ(Words(video), (std::vector<uint32_t>{VIDEO_TYPE_NONE, 0, 0, 0, 0}));
+    EXPECT_EQ(std::tuple(attr.u32StreamCount, attr.u32VideoStream, attr.u32Seekable), std::tuple(1u, kNoStream, 0u));
+    uint64_t position = 0;
+    EXPECT_EQ(reader.SeekPosition(&position), ERR_NOT_SEEKABLE);
+}
+
 // The recorder was still writing when the file was opened, and its sound began only later.
 TEST_F(Recording, SoundThatBeginsAfterTheOpenIsAudio)
 {

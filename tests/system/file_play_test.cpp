@@ -288,8 +288,7 @@ TEST_F(FilePlay, DescribesTheFileAndLeavesItsFormatBehind)
     EXPECT_EQ(std::tuple(video.u32Width, video.u32Height, video.u32FrameRate), std::tuple(176u, 144u, 25u));
 }
 
-// A file without pictures leaves no picture size, so the live measurements are given instead; the type stays the
-// file's, whatever the live stream before it carried. Before any live stream the caller's type is kept.
+// The type stays the file's, before any live stream and whatever the live stream before it carried.
 TEST_F(FilePlay, AFileWithoutPicturesHasNoVideoTypeAfterALiveStream)
 {
     constexpr uint32_t kCallersType = 0xC0FFEE;
@@ -297,7 +296,7 @@ TEST_F(FilePlay, AFileWithoutPicturesHasNoVideoTypeAfterALiveStream)
     player.Open(soundOnly);
     VideoInfo video{.u32VideoType = kCallersType};
     ASSERT_EQ(ZT_PLAYER_GetMediaAttr(player, MEDIA_ATTR_VIDEO, &video), 0u);
-    EXPECT_EQ(std::tuple(video.u32VideoType, video.u32Height), std::tuple(kCallersType, 0u));
+    EXPECT_EQ(std::tuple(video.u32VideoType, video.u32Height), std::tuple(uint32_t{VIDEO_TYPE_NONE}, 0u));
     ASSERT_EQ(ZT_PLAYER_CloseFile(player), 0u);
 
     player.StartLive({VIDEO_TYPE_MJPEG, 144, 176, 200'000, 25});
@@ -309,6 +308,66 @@ TEST_F(FilePlay, AFileWithoutPicturesHasNoVideoTypeAfterALiveStream)
     video.u32VideoType = kCallersType;
     ASSERT_EQ(ZT_PLAYER_GetMediaAttr(player, MEDIA_ATTR_VIDEO, &video), 0u);
     EXPECT_EQ(video.u32VideoType, uint32_t{VIDEO_TYPE_NONE});
+}
+
+// Recordings that hold no picture: one of H.264 stopped before its first key picture, one of the sound only, and a
+// recorder's file of sound. Each says that it has no video, also after a file whose pictures were drawn, cannot be
+// sought, and plays to its end.
+TEST_F(FilePlay, AFileWithoutVideoSaysSoAndPlaysToItsEnd)
+{
+    constexpr uint32_t kNoStreamNumber = 0xFFFFFFFF;
+    const std::vector<Bytes> frames = LoadFrames("clip.264");
+    const auto record = [&](const std::string& name, RecordFormat format, RecordStreams streams, size_t first) {
+        CTestPlayer recorder;
+        recorder.StartLive(kClipInfo, STREAM_MODE_DROP);
+        EXPECT_EQ(ZT_PLAYER_StartRecord(recorder, folder.Path(name).c_str(), format, streams, kClipInfo, kAlaw), 0u);
+        for (size_t n = first; n < 25; ++n)
+            EXPECT_EQ(recorder.Push(frames[n], uint32_t(n * 40)), 0u);
+        EXPECT_EQ(ZT_PLAYER_Stop(recorder), 0u);
+        return folder.Path(name);
+    };
+    CChunkWriter sound(RecordingHeader{});
+    const Bytes tone = LoadFile(MediaPath("player/tone.alaw"));
+    for (size_t start = 0; start < 1600; start += 160)
+    {
+        Bytes frame{0, 1, 80, 0};
+        frame.insert(frame.end(), &tone[start], &tone[start + 160]);
+        sound.Audio(frame);
+    }
+
+    const std::pair<std::string, uint32_t> files[] = {
+        {record("no-key.avi", RECORD_FORMAT_AVI, RECORD_STREAMS_VIDEO, 1), kNoStreamNumber},
+        {record("sound.asf", RECORD_FORMAT_ASF, RECORD_STREAMS_AUDIO, 0), 0},
+        {Saved("sound.264", sound.bytes), kNoStreamNumber}};
+    const auto expectNoVideo = [&] {
+        for (const auto& [path, videoStream] : files)
+        {
+            SCOPED_TRACE(path);
+            player.Open(path);
+            VideoInfo video{};
+            ASSERT_EQ(ZT_PLAYER_GetMediaAttr(player, MEDIA_ATTR_VIDEO, &video), 0u);
+            EXPECT_EQ(
+                std::tuple(video.u32VideoType, video.u32Height, video.u32Width, video.u32BitRate, video.u32FrameRate),
+                std::tuple(uint32_t{VIDEO_TYPE_NONE}, 0u, 0u, 0u, 0u));
+            FileAttr file;
+            ASSERT_EQ(ZT_PLAYER_GetFileAttr(player, &file), 0u);
+            EXPECT_EQ(std::tuple(file.u32VideoStream, file.u32Seekable), std::tuple(videoStream, 0u));
+            EXPECT_EQ(ZT_PLAYER_SetPlayPos(player, 50), ERR_NOT_SEEKABLE);
+
+            player.Forget();
+            ASSERT_EQ(ZT_PLAYER_Play(player, 0), 0u);
+            ASSERT_TRUE(player.WaitForEnd());
+            EXPECT_TRUE(player.Now().pictures.empty());
+            EXPECT_EQ(ZT_PLAYER_CloseFile(player), 0u);
+        }
+    };
+    expectNoVideo();
+
+    player.Open(PathOf("clip.avi"));
+    player.PlayAtTopSpeed();
+    ASSERT_TRUE(player.WaitForEnd());
+    ASSERT_EQ(ZT_PLAYER_CloseFile(player), 0u);
+    expectNoVideo();
 }
 
 // The file says 352 x 288; for a while the recorder sent 704 x 576 with parameter sets of the same ids.

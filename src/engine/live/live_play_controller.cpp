@@ -61,7 +61,6 @@ CLivePlayController::~CLivePlayController()
 void CLivePlayController::SetVideoInfo(const VideoInfo& video)
 {
     m_video = video;
-    m_hasVideoRecord = true;
     SetFrameRate(video.u32FrameRate);
 }
 

@@ -51,10 +51,6 @@ public:
     /// The measured values: bit rate, frame rate and the size of the last picture drawn.
     void GetLiveStats(VideoInfo* stats) const;
 
-    /// True once a start has been given a video record. The measurements then go with the type of the player's own
-    /// record, which a file opened since may have changed.
-    bool HasVideoRecord() const { return m_hasVideoRecord; }
-
 private:
     uint32_t Prepare();
     uint32_t OpenComponents();
@@ -66,7 +62,6 @@ private:
 
     VideoInfo m_video{};
     AudioFormat m_audio{};
-    std::atomic<bool> m_hasVideoRecord = false;
     uint32_t m_nominalInterval = 40; ///< Milliseconds per frame.
 
     CPacketRing m_ring;
