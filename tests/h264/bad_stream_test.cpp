@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "base/cpu_level.h"
 #include "h264/dec_context.h"
 #include "h264/decoding.h"
 #include "h264/stream_writer.h"
+#include "h264/syntax/nal_header.h"
 
 namespace zt::test
 {
@@ -134,6 +136,126 @@ TEST(Refusal, PicturesLargerThanConfiguredWaitForAStreamThatFits)
                 EXPECT_TRUE(std::ranges::equal(pictures[n].samples, std::span(expected).subspan(n * size, size)))
                     << "picture " << n;
         }
+    }
+}
+
+/// A unit's RBSP as '0' and '1', from its header byte to the bit before its stop bit.
+std::string RbspBits(ByteSpan unit)
+{
+    constexpr size_t kStartCodeSize = 3;
+    constexpr uint8_t kEmulationPrevention = 3;
+
+    std::string bits;
+    int zeros = 0;
+    for (const uint8_t byte : unit.subspan(kStartCodeSize))
+    {
+        if (zeros == 2 && byte == kEmulationPrevention)
+        {
+            zeros = 0;
+            continue;
+        }
+        zeros = byte == 0 ? zeros + 1 : 0;
+        for (int bit = 7; bit >= 0; --bit)
+            bits += (byte >> bit & 1) != 0 ? '1' : '0';
+    }
+    return bits.substr(0, bits.find_last_of('1'));
+}
+
+/// The bits with a stop bit, as a unit of the byte stream.
+Bytes UnitOfBits(std::string bits)
+{
+    bits += '1';
+    bits.resize((bits.size() + 7) / 8 * 8, '0');
+    Bytes unit(bits.size() / 8);
+    for (size_t i = 0; i < bits.size(); ++i)
+        unit[i / 8] = static_cast<uint8_t>(unit[i / 8] | (bits[i] - '0') << (7 - i % 8));
+    return EscapedUnit(unit);
+}
+
+// A camera repeats its sets before each IDR picture, and a repetition can arrive damaged. Only a set that reads as an
+// encoder writes one, and asks for more than the decoder was made for, takes the earlier set out of use.
+TEST(Refusal, OnlyASequenceSetThatReadsCleanlyWithdrawsTheOneBefore)
+{
+    constexpr uint8_t kNalTypeBits = 0x1F;
+    constexpr size_t kPartPictures = 10;
+
+    const Bytes clip = LoadClip("repeated");
+    const Bytes expected = LoadFile(MediaPath("h264/repeated.yuv"));
+    std::vector<ByteSpan> sets;
+    for (const ByteSpan unit : SplitNalUnits(clip))
+    {
+        if ((unit[3] & kNalTypeBits) == kNalSps)
+            sets.push_back(unit);
+    }
+    ASSERT_EQ(sets.size(), 3U);
+    const auto offset = [&](ByteSpan unit) { return static_cast<size_t>(unit.data() - clip.data()); };
+    const ByteSpan first = std::span(clip).first(offset(sets[1]));
+    const ByteSpan middle = std::span(clip).subspan(offset(sets[1]), offset(sets[2]) - offset(sets[1]));
+    const ByteSpan last = std::span(clip).subspan(offset(sets[2]));
+    const auto withMiddle = [&](ByteSpan part) {
+        Bytes stream(first.begin(), first.end());
+        Append(stream, part);
+        Append(stream, last);
+        return stream;
+    };
+
+    // x264's High profile set, from the header byte on: after the id, chroma_format_idc 1, both bit depths 8, no
+    // transform bypass or matrix, log2_max_frame_num_minus4 0 and pic_order_cnt_type 2.
+    const std::string sps = RbspBits(sets[1]);
+    constexpr size_t kChromaFormatIdc = 33;
+    constexpr size_t kBitDepthLuma = 36;
+    constexpr size_t kPocType = 41;
+    ASSERT_EQ(sps.substr(kChromaFormatIdc, 11), "01011001011");
+    const auto withSet = [&](const std::string& bits) {
+        Bytes part = UnitOfBits(bits);
+        Append(part, middle.subspan(sets[1].size()));
+        return withMiddle(part);
+    };
+    const auto replaced = [&](size_t position, size_t count, const char* bits) {
+        return withSet(std::string(sps).replace(position, count, bits));
+    };
+
+    std::vector<std::pair<std::string, Bytes>> damaged = {
+        {"chroma_format_idc 4", replaced(kChromaFormatIdc, 3, "00101")},
+        {"bit_depth_luma_minus8 7", replaced(kBitDepthLuma, 1, "0001000")},
+        {"log2_max_pic_order_cnt_lsb_minus4 13", replaced(kPocType, 3, "10001110")}, // type 0, then 13
+    };
+    // Each of these once withdrew the set: in profile_idc, the sample format, the order count type, num_ref_frames,
+    // the size and frame_mbs_only_flag.
+    for (const size_t bit : {8, 9, 10, 11, 12, 13, 14, 15, 33, 34, 35, 36, 37, 41, 44, 45, 48, 51, 52, 57, 61, 66})
+        damaged.emplace_back("bit " + std::to_string(bit), replaced(bit, 1, sps[bit] == '0' ? "1" : "0"));
+    std::mt19937 random(1);
+    for (int round = 0; round < 40; ++round)
+    {
+        std::string tail(8 * (1 + random() % 24), '0');
+        std::ranges::generate(tail, [&] { return random() % 2 != 0 ? '1' : '0'; });
+        damaged.emplace_back("random tail " + std::to_string(round), withSet(sps.substr(0, kChromaFormatIdc) + tail));
+    }
+
+    const DecConfig config = {22, 18, 2, 0};
+    const size_t pictureSize = 352 * 288 * 3 / 2;
+    const auto expectShown = [&](const Bytes& stream, std::initializer_list<size_t> parts) {
+        const H264DecoderPtr decoder(H264D_Create(&config));
+        ASSERT_NE(decoder, nullptr);
+        const Pictures pictures = DecodeStream(*decoder, stream);
+        ASSERT_EQ(pictures.size(), kPartPictures * parts.size());
+        for (size_t n = 0; n < pictures.size(); ++n)
+        {
+            const size_t shown = kPartPictures * std::data(parts)[n / kPartPictures] + n % kPartPictures;
+            EXPECT_TRUE(
+                std::ranges::equal(pictures[n].samples, std::span(expected).subspan(shown * pictureSize, pictureSize)))
+                << "picture " << shown;
+        }
+    };
+    for (const auto& [name, stream] : damaged)
+    {
+        SCOPED_TRACE(name);
+        expectShown(stream, {0, 1, 2});
+    }
+    for (const std::string name : {"704x576", "chroma_422", "three_references"})
+    {
+        SCOPED_TRACE(name);
+        expectShown(withMiddle(LoadClip("changed/" + name)), {0, 2});
     }
 }
 

@@ -6,6 +6,23 @@
 namespace zt::test
 {
 
+Bytes EscapedUnit(std::span<const uint8_t> unit)
+{
+    Bytes escaped = {0, 0, 0, 1};
+    int zeros = 0;
+    for (const uint8_t byte : unit)
+    {
+        if (zeros == 2 && byte <= 3)
+        {
+            escaped.push_back(3);
+            zeros = 0;
+        }
+        escaped.push_back(byte);
+        zeros = byte == 0 ? zeros + 1 : 0;
+    }
+    return escaped;
+}
+
 CStreamWriter::CStreamWriter(Sequence sequence) : m_sequence(std::move(sequence))
 {
     AddParameterSets();
@@ -28,19 +45,8 @@ CStreamWriter& CStreamWriter::AddParameterSets()
 
 CStreamWriter& CStreamWriter::AddUnit(const Bytes& unit)
 {
-    for (const uint8_t byte : {0, 0, 0, 1})
-        m_stream.push_back(byte);
-    int zeros = 0;
-    for (const uint8_t byte : unit)
-    {
-        if (zeros == 2 && byte <= 3)
-        {
-            m_stream.push_back(3);
-            zeros = 0;
-        }
-        m_stream.push_back(byte);
-        zeros = byte == 0 ? zeros + 1 : 0;
-    }
+    const Bytes escaped = EscapedUnit(unit);
+    m_stream.insert(m_stream.end(), escaped.begin(), escaped.end());
     return *this;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "h264/slice_header.h"
@@ -54,6 +55,9 @@ struct Slice
     uint32_t deblockMode = kDeblockOff;
     int32_t filterOffset = 0;
 };
+
+/// A start code and the unit, with the emulation prevention bytes that it needs.
+Bytes EscapedUnit(std::span<const uint8_t> unit);
 
 class CStreamWriter
 {

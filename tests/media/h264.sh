@@ -75,7 +75,7 @@ seed() {
     rm seed.264
 }
 
-mkdir seeds refused damaged
+mkdir seeds refused damaged changed
 printf 'file\twidth\theight\trefs\tpictures\texact_with_workers\tmd5\n' >clips.tsv
 
 for entropy in cavlc cabac; do
@@ -135,6 +135,19 @@ for part in 1 3; do
     ffmpeg -nostdin -v error -i resized_$part.264 -f rawvideo -
 done >resized.yuv
 rm resized_{1,2,3}.264
+
+# A camera that repeats its parameter sets before each IDR picture, in three parts of ten pictures; and in changed/ a
+# middle part that it may send instead, which asks for more than 352x288 with two reference frames (the larger one's
+# set with HRD parameters). repeated.yuv holds ffmpeg's pictures.
+encode repeated_1.264 moving 352x288 10 "${supported[@]}"
+encode repeated_2.264 pan 352x288 10 "${supported[@]}"
+encode repeated_3.264 zoom 352x288 10 "${supported[@]}"
+cat repeated_{1,2,3}.264 >repeated.264
+ffmpeg -nostdin -v error -i repeated.264 -f rawvideo - >repeated.yuv
+rm repeated_{1,2,3}.264
+encode changed/704x576.264 moving 704x576 10 "${supported[@]}" --nal-hrd vbr --vbv-maxrate 2000 --vbv-bufsize 2000
+encode changed/chroma_422.264 pan 352x288 10 "${supported[@]}" --output-csp i422
+encode changed/three_references.264 pan 352x288 10 "${supported[@]}" --ref 3
 
 for idc in 1 2; do
     scene pan 176x144 8 | ffmpeg -v error -i - -c:v libx264 -threads 1 \

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "h264/syntax/scaling_lists.h"
+#include "h264/syntax/sps_syntax_check.h"
 
 namespace zt
 {
@@ -210,8 +211,8 @@ H264Error ReadSequence(const H264Capacity& capacity, uint32_t profileIdc, H264Bi
     return H264D_BitsOverrun(bits) ? H264D_ERR_TRUNCATED : H264D_OK;
 }
 
-/// Refused for what it asks of the instance (a profile or sample format, reference frames or a size), not for a value
-/// that the standard does not allow; H264D_ERR_SPS_FORMAT stands for either.
+/// Refused for what it asks of the instance: a profile or sample format, reference frames or a size.
+/// H264D_ERR_SPS_FORMAT also stands for values that the standard does not allow, which only a damaged set holds.
 bool AsksForMore(H264Error error)
 {
     return error == H264D_ERR_SPS_PROFILE || error == H264D_ERR_SPS_FORMAT || error == H264D_ERR_SPS_REFS_CONFIG ||
@@ -222,6 +223,7 @@ bool AsksForMore(H264Error error)
 
 H264Error H264D_ParseSps(const H264Capacity& capacity, H264BitReader& bits, H264ParameterSets& sets)
 {
+    const H264BitReader wholeSet = bits;
     const uint32_t profileIdc = H264D_ReadBits(8, bits);
     H264D_SkipBits(8, bits); // the constraint flags
     const uint32_t levelIdc = H264D_ReadBits(8, bits);
@@ -233,9 +235,10 @@ H264Error H264D_ParseSps(const H264Capacity& capacity, H264BitReader& bits, H264
     if (const H264Error error = ReadSequence(capacity, profileIdc, bits, sps))
     {
         // The stream has described itself anew, in a way that cannot be decoded: the earlier set no longer tells
-        // how its pictures are coded. A set that was cut short or holds what no encoder writes is most likely a
-        // damaged repetition, and says nothing against it.
-        if (AsksForMore(error) && !H264D_BitsOverrun(bits))
+        // how its pictures are coded. An encoder writes such a set whole and by the standard. One cut short, or
+        // with any value or bit that the standard does not allow, is most likely a damaged repetition of the
+        // earlier set, and says nothing against it.
+        if (AsksForMore(error) && H264D_SpsReadsCleanly(wholeSet))
             sets.astSps[id].reset();
         return error;
     }

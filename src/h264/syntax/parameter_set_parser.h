@@ -43,9 +43,9 @@ private:
     }
 };
 
-// The reader stands after the NAL unit header. A sequence set that asks for what the instance cannot decode withdraws
-// the earlier set of its id, so that nothing is decoded by a description that the stream has replaced; any other
-// refusal leaves the tables as they were.
+// The reader stands after the NAL unit header. A sequence set that asks for what the instance cannot decode, and reads
+// as an encoder writes it, withdraws the earlier set of its id, so that nothing is decoded by a description that the
+// stream has replaced; any other refusal leaves the tables as they were.
 H264Error H264D_ParseSps(const H264Capacity& capacity, H264BitReader& bits, H264ParameterSets& sets);
 H264Error H264D_ParsePps(H264BitReader& bits, H264ParameterSets& sets);
 
