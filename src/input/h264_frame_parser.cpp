@@ -84,10 +84,40 @@ std::optional<uint32_t> ReadFirstMb(std::span<const uint8_t> header)
     return static_cast<uint32_t>((uint64_t{word} << kWordBits >> (2 * kWordBits - codeBits)) - 1);
 }
 
-/// The type of the NAL unit behind the start code, of three or four bytes, at the head of at least five bytes.
+/// Whether a slice header gives slice_type I (7.4.3), its second ue(v) (9.1). Eight bytes hold both codes: that of
+/// first_mb_in_slice is at most 33 bits long in the largest picture, and that of a slice_type, at most 9, 7 bits.
+bool IsIntraSlice(std::span<const uint8_t> header)
+{
+    constexpr int kLongestFirstMb = 33;
+    constexpr int kLongestSliceType = 7;
+    constexpr uint64_t kSliceI = 2;
+    constexpr uint64_t kSliceIOnly = 7; ///< I, and so is every other slice of the picture.
+
+    uint8_t known[sizeof(uint64_t)] = {};
+    std::copy_n(header.data(), std::min(header.size(), sizeof known), known);
+    uint64_t bits = LoadBe<uint64_t>(known);
+
+    const int firstMbBits = 2 * std::countl_zero(bits) + 1;
+    if (firstMbBits > kLongestFirstMb)
+        return false;
+    bits <<= firstMbBits;
+    const int typeBits = 2 * std::countl_zero(bits) + 1;
+    if (typeBits > kLongestSliceType)
+        return false;
+    const uint64_t sliceType = (bits >> (8 * sizeof bits - typeBits)) - 1;
+    return sliceType == kSliceI || sliceType == kSliceIOnly;
+}
+
+/// Where the header of the NAL unit behind the start code, of three or four bytes, at the head of the bytes is.
+size_t FirstNalHeaderAt(std::span<const uint8_t> bytes)
+{
+    return bytes[kStartCodeBytes - 1] != 0 ? kStartCodeBytes : kStartCodeBytes + 1;
+}
+
+/// The type of that NAL unit, in at least five bytes.
 uint32_t FirstNalType(std::span<const uint8_t> bytes)
 {
-    return bytes[bytes[kStartCodeBytes - 1] != 0 ? kStartCodeBytes : kStartCodeBytes + 1] & kNalTypeMask;
+    return bytes[FirstNalHeaderAt(bytes)] & kNalTypeMask;
 }
 
 /// Where the first start code of a unit begins, with the zero_byte of a four-byte one (B.1.1). Only the first unit
@@ -105,6 +135,15 @@ std::span<const uint8_t> FirstNalUnit(std::span<const uint8_t> unit)
     const size_t limit = unit.size() - (kStartCodeBytes - 1);
     const size_t next = FindStartCode(unit, kNalPrefixBytes, limit);
     return next < limit ? unit.first(next) : unit;
+}
+
+/// The first NAL unit of a unit from its header to its last byte, which is never zero: the same, whatever start code
+/// and trailing zero bytes (B.1.1) a stream puts around it.
+std::span<const uint8_t> FirstNalBody(std::span<const uint8_t> unit)
+{
+    const std::span<const uint8_t> nal = FirstNalUnit(unit).subspan(FirstNalHeaderAt(unit));
+    const auto last = std::find_if(nal.rbegin(), nal.rend(), [](uint8_t byte) { return byte != 0; });
+    return nal.first(static_cast<size_t>(nal.rend() - last));
 }
 
 } // namespace
@@ -143,7 +182,10 @@ std::optional<ParsedUnit> CH264FrameParser::Parse(std::span<const uint8_t> bytes
         return ParsedUnit{*end};
     const size_t start = FirstStartCode(bytes.first(*end));
     const std::span<const uint8_t> unit = bytes.subspan(start, *end - start);
-    ParsedUnit parsed = TakeUnit(unit, scan.sliceType != 0 ? scan.sliceType : FirstNalType(unit));
+    const size_t sliceHeader = scan.sliceAt + kNalPrefixBytes;
+    ParsedUnit parsed = scan.sliceType != 0
+                            ? TakePicture(unit, scan.sliceType, bytes.subspan(sliceHeader, *end - sliceHeader))
+                            : TakeUnit(unit, FirstNalType(unit));
     parsed.advance += start;
     return parsed;
 }
@@ -186,19 +228,37 @@ std::optional<size_t> CH264FrameParser::FindUnitEnd(std::span<const uint8_t> byt
             return at;
         // A unit that a parameter set or delimiter starts stays theirs, whatever slices follow.
         if (slice && !m_scan.started)
+        {
             m_scan.sliceType = type;
+            m_scan.sliceAt = at;
+        }
         m_scan.started = true;
         m_scan.lastFirstMb = *firstMb;
     }
     return std::nullopt;
 }
 
+// An I picture is where a decoder that has no parameter sets yet can begin: where the stream was joined within a
+// picture group, or after a stream mode that decoded nothing. Sets that repeat those cached give it them there, and
+// tell one that has them nothing new. Sets that differ, once a key frame has gone, are most likely a damaged
+// repetition (a sequence may change only at an IDR picture), and reach the decoder, as before, with the next key
+// frame only.
+ParsedUnit CH264FrameParser::TakePicture(std::span<const uint8_t> unit, uint32_t type,
+                                         std::span<const uint8_t> sliceHeader)
+{
+    const SetsAhead sets = std::exchange(m_caches.setsAhead, SetsAhead::None);
+    if (type == NAL_IDR_SLICE)
+        return WithParameterSets(unit, true);
+    const bool setsHelp = sets == SetsAhead::Repeated || (sets == SetsAhead::Changed && !m_caches.keyFrameBuilt);
+    if (setsHelp && IsIntraSlice(sliceHeader))
+        return WithParameterSets(unit, false);
+    return {.advance = unit.size(), .frame = unit};
+}
+
 ParsedUnit CH264FrameParser::TakeUnit(std::span<const uint8_t> unit, uint32_t type)
 {
     switch (type)
     {
-    case NAL_IDR_SLICE:
-        return BuildKeyFrame(unit);
     case NAL_SEI:
     case NAL_SPS:
     case NAL_PPS:
@@ -221,19 +281,35 @@ bool CH264FrameParser::Cache(std::span<const uint8_t> unit, uint32_t type)
     }
     if (type == NAL_PPS)
     {
+        NoteParameterSet(unit, {&m_caches.olderPps, &m_caches.newerPps});
         m_caches.olderPps = m_caches.newerPps;
         m_caches.newerPps.Store(unit);
     }
+    else if (type == NAL_SPS)
+    {
+        NoteParameterSet(unit, {&m_caches.sps});
+        m_caches.sps.Store(unit);
+    }
     else
     {
-        (type == NAL_SPS ? m_caches.sps : m_caches.sei).Store(unit);
+        m_caches.sei.Store(unit);
     }
     return true;
 }
 
-// Without its parameter sets, or memory to put them before it, an IDR picture is no place to start from, and goes on
-// as an ordinary frame.
-ParsedUnit CH264FrameParser::BuildKeyFrame(std::span<const uint8_t> unit)
+// Only the set itself counts: an SEI behind it, kept with it, may change from one picture to the next.
+void CH264FrameParser::NoteParameterSet(std::span<const uint8_t> set, std::initializer_list<const CCachedUnit*> cached)
+{
+    const auto repeats = [set](const CCachedUnit* unit) {
+        return !unit->Bytes().empty() && std::ranges::equal(FirstNalBody(unit->Bytes()), FirstNalBody(set));
+    };
+    const SetsAhead seen = std::ranges::any_of(cached, repeats) ? SetsAhead::Repeated : SetsAhead::Changed;
+    m_caches.setsAhead = std::max(m_caches.setsAhead, seen);
+}
+
+// Without its parameter sets, or memory to put them before it, a picture is no place to start from, and goes on as an
+// ordinary frame.
+ParsedUnit CH264FrameParser::WithParameterSets(std::span<const uint8_t> unit, bool key)
 {
     // The older picture parameter set comes first: where both have one id, the newer must win.
     const CCachedUnit* const head[] = {&m_caches.sps, &m_caches.olderPps, &m_caches.newerPps, &m_caches.sei};
@@ -248,7 +324,11 @@ ParsedUnit CH264FrameParser::BuildKeyFrame(std::span<const uint8_t> unit)
     for (const CCachedUnit* cached : head)
         frame.Bytes(cached->Bytes());
     frame.Bytes(unit);
-    return {unit.size(), frame.Written(), true};
+    m_caches.keyFrameBuilt = m_caches.keyFrameBuilt || key;
+    return {.advance = unit.size(),
+            .frame = frame.Written(),
+            .key = key,
+            .decoderLead = key ? 0 : frameBytes - unit.size()};
 }
 
 void CH264FrameParser::CCachedUnit::Store(std::span<const uint8_t> unit)

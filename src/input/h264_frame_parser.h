@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
 
 #include "base/mem_util.h"
 #include "base/stream_formats.h"
@@ -10,7 +11,8 @@ namespace zt
 {
 
 /// Cuts an H.264 Annex B byte stream into access units, and puts the latest parameter sets before every IDR picture,
-/// so that decoding or recording can begin at any key frame.
+/// so that decoding or recording can begin at any key frame. Before an I picture that came behind parameter sets it
+/// puts them too, for the decoder alone, so that play can begin there.
 ///
 /// A unit ends where the next begins: at a slice whose first_mb_in_slice is not above the previous one's, at a
 /// parameter set or delimiter, or at an SEI behind a slice. So each parameter set is a unit of its own, together with
@@ -51,12 +53,22 @@ private:
         size_t m_size = 0;
     };
 
+    /// The parameter sets that have come since the last picture.
+    enum class SetsAhead
+    {
+        None,
+        Repeated, ///< Each is the same as one cached before it.
+        Changed
+    };
+
     struct Caches
     {
         CCachedUnit sps;
         CCachedUnit olderPps;
         CCachedUnit newerPps;
         CCachedUnit sei;
+        SetsAhead setsAhead = SetsAhead::None;
+        bool keyFrameBuilt = false;
     };
 
     /// How far the search for the end of the current unit has come.
@@ -65,17 +77,21 @@ private:
         size_t resumeAt = 0;
         uint32_t lastFirstMb = 0;
         uint32_t sliceType = 0; ///< The nal_unit_type of the slice that started it; 0 for anything else.
+        size_t sliceAt = 0;     ///< Where that slice's start code is.
         bool started = false;   ///< It has met a slice, a parameter set or a delimiter.
         bool led = false;       ///< It has met another NAL unit before any of those.
         bool lost = false;      ///< Its start has been discarded, and the rest is of no use.
     };
 
     std::optional<size_t> FindUnitEnd(std::span<const uint8_t> bytes);
-    /// Takes the unit by the nal_unit_type of the slice that started it, or where none did, of its first NAL unit.
+    /// Takes a unit that a slice started, by that slice's nal_unit_type and header.
+    ParsedUnit TakePicture(std::span<const uint8_t> unit, uint32_t type, std::span<const uint8_t> sliceHeader);
+    /// Takes a unit that no slice started, by the nal_unit_type of its first NAL unit.
     ParsedUnit TakeUnit(std::span<const uint8_t> unit, uint32_t type);
     /// False for a unit that is not kept.
     bool Cache(std::span<const uint8_t> unit, uint32_t type);
-    ParsedUnit BuildKeyFrame(std::span<const uint8_t> unit);
+    void NoteParameterSet(std::span<const uint8_t> set, std::initializer_list<const CCachedUnit*> cached);
+    ParsedUnit WithParameterSets(std::span<const uint8_t> unit, bool key);
 
     Scan m_scan;
     Caches m_caches;

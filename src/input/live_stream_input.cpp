@@ -217,7 +217,11 @@ void CLiveStreamInput::DeliverVideo(const ParsedUnit& unit, uint64_t time)
 {
     const auto length = static_cast<uint32_t>(unit.frame.size());
     if (m_recording)
-        m_hook->WriteVideo(unit.frame.data(), length, LowWord(time), HighWord(time), unit.key);
+    {
+        const std::span<const uint8_t> recorded = unit.frame.subspan(unit.decoderLead);
+        m_hook->WriteVideo(recorded.data(), static_cast<uint32_t>(recorded.size()), LowWord(time), HighWord(time),
+                           unit.key);
+    }
     if (!(unit.delimiter ? m_gate.AdmitsDelimiter() : m_gate.Admit(unit.key)))
         return;
     if (length > m_ordinaryFrameBytes)

@@ -17,6 +17,11 @@ struct ParsedUnit
     std::span<const uint8_t> frame;
     bool key = false;
     bool delimiter = false; ///< The frame only announces the next picture.
+
+    /// Of a frame that is no key frame, the bytes at its head that only a decoder needs: parameter sets put in front of
+    /// an I picture, so that one that has none yet can begin there. A recording, which begins at a key frame, is
+    /// given the frame without them.
+    size_t decoderLead = 0;
 };
 
 /// Cuts the pushed byte stream into whole frames.

@@ -23,6 +23,12 @@ inline Bytes PSlice(size_t bodyBytes = 10, uint32_t seed = 0)
     return Nal(0x41, bodyBytes, seed);
 }
 
+/// A slice of an I picture that is no IDR picture: first_mb_in_slice 0, slice_type 7.
+inline Bytes ISlice(size_t bodyBytes = 10)
+{
+    return Join({{0, 0, 1, 0x41, 0x88}, Filler(bodyBytes)});
+}
+
 inline Bytes Sps(size_t bodyBytes = 12)
 {
     return Nal(0x67, bodyBytes);

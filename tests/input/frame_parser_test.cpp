@@ -8,8 +8,25 @@ namespace zt::test
 namespace
 {
 
-using Cut = std::pair<Bytes, bool>;
+struct Cut
+{
+    Bytes frame;
+    bool key = false;
+    size_t decoderLead = 0;
+
+    bool operator==(const Cut&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const Cut& cut)
+    {
+        return out << testing::PrintToString(cut.frame) << (cut.key ? " key" : "") << " lead " << cut.decoderLead;
+    }
+};
 using Cuts = std::vector<Cut>;
+
+/// An I picture behind parameter sets, which go before it for the decoder.
+Cut BehindSets(const Bytes& sets, const Bytes& picture)
+{
+    return {Join({sets, picture}), false, sets.size()};
+}
 
 /// Shows the parser step more bytes at a time, each time in a block of their exact size.
 Cuts CutH264(const Bytes& stream, size_t step, uint32_t width = 352)
@@ -27,7 +44,7 @@ Cuts CutH264(const Bytes& stream, size_t step, uint32_t width = 352)
             if (!unit)
                 break;
             if (!unit->frame.empty())
-                cuts.emplace_back(Bytes(unit->frame.begin(), unit->frame.end()), unit->key);
+                cuts.push_back({Bytes(unit->frame.begin(), unit->frame.end()), unit->key, unit->decoderLead});
             start += unit->advance;
         }
     }
@@ -114,6 +131,19 @@ TEST(H264FrameParser, CutsAccessUnitsHoweverTheBytesArrive)
         {"zero bytes before it, of which one is the start code's",
          Join({Bytes(3), Sps(), Pps(), Idr(), p}),
          {{Join({{0}, Sps(), Pps(), Idr()}), true}}},
+        {"an I picture behind parameter sets gets them, though no key flag",
+         Join({Sps(), Pps(), ISlice(), p, Sei(5), ISlice(), p}),
+         {BehindSets(Join({Sps(), Pps()}), ISlice()), {p}, {Join({Sei(5), ISlice()})}}},
+        {"a P picture does not, nor an I picture behind it", Join({Sps(), Pps(), p, ISlice(), p}), {{p}, {ISlice()}}},
+        {"before the first key frame, any sets go",
+         Join({Sps(), Pps(), ISlice(), p, Sps(13), Pps(1), ISlice(), p}),
+         {BehindSets(Join({Sps(), Pps()}), ISlice()), {p}, BehindSets(Join({Sps(13), Pps(), Pps(1)}), ISlice())}},
+        {"after it, those that repeat the cached ones, whatever zero bytes or SEI surround them",
+         Join({Sps(), Pps(), Idr(), p, Sps(), {0}, Pps(), Sei(5), ISlice(), p}),
+         {{Join({Sps(), Pps(), Idr()}), true}, {p}, BehindSets(Join({Sps(), {0}, Pps(), Pps(), Sei(5)}), ISlice())}},
+        {"but not those that differ, as a damaged repetition does",
+         Join({Sps(), Pps(), Idr(), p, Sps(13), Pps(), ISlice(), p, Sps(13), Pps(1), ISlice(), p}),
+         {{Join({Sps(), Pps(), Idr()}), true}, {p}, {ISlice()}, {p}, {ISlice()}}},
     };
     for (const auto& [name, stream, expected] : cases)
     {

@@ -220,6 +220,15 @@ TEST_F(LiveInput, FramesCarryTheTimeOfThePushThatCompletesThem)
     EXPECT_EQ(recorder.video.at(1).time, 0x7'0000'0002);
 }
 
+// A recording begins at a key frame, and needs the parameter sets put before an I picture no more than the stream did.
+TEST_F(LiveInput, ParameterSetsBeforeAnIPictureGoToTheDecoderAlone)
+{
+    Start(VIDEO_TYPE_H264);
+    Push(Join({Sps(), Pps(), ISlice(), PSlice()}));
+    EXPECT_EQ(Drain(), (Frames{{STREAM_KIND_VIDEO, 0, Join({Sps(), Pps(), ISlice()})}}));
+    EXPECT_EQ(recorder.video, (Frames{{STREAM_KIND_VIDEO, 0, ISlice()}}));
+}
+
 TEST_F(LiveInput, PushLongerThanTheParseBufferLosesNoFrame)
 {
     Start(VIDEO_TYPE_H264, kALaw, 4 * kRingBytes);

@@ -42,6 +42,39 @@ encode huge.264 3 "testsrc2=s=2048x1536:r=25" --preset ultrafast --qp 40
 ffmpeg "${quiet[@]}" -r 25 -i huge.264 -c copy huge.avi
 rm huge.264 huge.yuv
 
+# starts FILE HEADERS: where the NAL units with these header bytes begin, with the zero_byte of a four-byte start code.
+starts() {
+    local start zero
+    for start in $(LC_ALL=C grep -obUaP "\x00\x00\x01[$2]" "$1" | cut -d: -f1); do
+        read -r zero < <(od -An -tu1 -j $((start - 1)) -N 1 "$1")
+        echo $((zero == 0 ? start - 1 : start))
+    done
+}
+
+# splice IN OUT HEAD PICTURE...: the stream, of one slice a picture, with HEAD in front of the pictures named.
+splice() {
+    local slices from=0 picture
+    mapfile -t slices < <(starts "$1" '\x01\x21\x41\x61\x05\x25\x45\x65')
+    for picture in "${@:4}"; do
+        dd if="$1" iflag=skip_bytes,count_bytes skip="$from" count=$((slices[picture] - from)) status=none
+        cat "$3"
+        from=${slices[picture]}
+    done >"$2"
+    dd if="$1" iflag=skip_bytes skip="$from" status=none >>"$2"
+}
+
+# A camera whose key pictures after the first are I pictures, but for an IDR picture at 30, each behind the parameter
+# sets that x264 writes only before IDR pictures, and in camera-recovery.264 also behind a recovery point SEI (D.1.8).
+# With one reference picture, decoding can begin at any of them.
+printf '0 I\n10 i\n20 i\n30 I\n40 i\n50 i\n' >camera.qp
+encode camera.264 61 "testsrc2=s=176x144:r=25,geq=lum='$corner':cb='$grey':cr='$grey':i=n" --ref 1 --keyint 1000 \
+    --no-scenecut --qp 18 --qpfile camera.qp
+head -c "$(starts camera.264 '\x06' | head -1)" camera.264 >camera.sets
+printf '\0\0\0\1\6\6\1\xC4\x80' | cat camera.sets - >camera.lead # recovery_frame_cnt 0, exact_match_flag 1
+splice camera.264 camera-sets.264 camera.sets 10 20 40 50
+splice camera.264 camera-recovery.264 camera.lead 10 20 40 50
+rm camera.264 camera.qp camera.sets camera.lead
+
 ffmpeg "${quiet[@]}" -i clip.264 -frames:v 1 -pix_fmt yuvj420p -q:v 2 picture.jpg
 ffmpeg "${quiet[@]}" -i picture.jpg -f rawvideo picture.yuv
 ffmpeg "${quiet[@]}" -i clip.264 -frames:v 10 -c:v mpeg4 -vtag DIVX mpeg4.avi

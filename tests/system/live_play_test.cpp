@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -248,6 +249,106 @@ TEST_F(LivePlay, AnSeiBeforeTheParameterSetsCostsNoPicture)
             player.Forget();
             ASSERT_NO_FATAL_FAILURE(
                 PlayAndRecordFifty(SplitAccessUnits(once ? WithParameterSetsOnce(stream) : stream), format));
+        }
+    }
+}
+
+/// The access units of a camera stream from tests/media/player.sh, joined after its first picture: its key pictures
+/// are I pictures at 10, 20, 40 and 50, each behind the parameter sets, and an IDR picture at 30.
+std::vector<Bytes> JoinedCamera(const char* name)
+{
+    std::vector<Bytes> frames = LoadFrames(name);
+    frames.erase(frames.begin());
+    return frames;
+}
+
+// Play begins at the first I picture, with or without a recovery point SEI before it. Only the IDR picture is a key
+// frame, so a recording begins there, as before.
+TEST_F(LivePlay, BeginsAtAnIPictureBehindTheParameterSets)
+{
+    constexpr size_t kFirstI = 10;
+    constexpr size_t kIdr = 30;
+    constexpr size_t kEnd = 60; // the last picture, which is not shown
+    const CTempDir folder;
+    const std::vector<Bytes> reference = LoadPictures("camera.yuv");
+    const std::pair<const char*, RecordFormat> cases[] = {{"camera-sets.264", RECORD_FORMAT_AVI},
+                                                          {"camera-recovery.264", RECORD_FORMAT_ASF}};
+    for (const auto& [name, format] : cases)
+    {
+        SCOPED_TRACE(name);
+        const std::string path = folder.Path(name);
+        player.Forget();
+        player.StartLive();
+        ASSERT_EQ(ZT_PLAYER_StartRecord(player, path.c_str(), format, RECORD_STREAMS_VIDEO, kClipInfo, kAlaw), 0u);
+        ASSERT_NO_FATAL_FAILURE(player.PushInStep(JoinedCamera(name)));
+        ASSERT_TRUE(player.WaitForPictures(kEnd - kFirstI));
+        ASSERT_EQ(ZT_PLAYER_Stop(player), 0u);
+        EXPECT_TRUE(std::ranges::equal(player.Now().pictures, std::span(reference).subspan(kFirstI, kEnd - kFirstI)));
+
+        player.Forget();
+        player.Open(path);
+        player.PlayAtTopSpeed();
+        ASSERT_TRUE(player.WaitForEnd());
+        EXPECT_TRUE(std::ranges::equal(player.Now().pictures, std::span(reference).subspan(kIdr, kEnd - kIdr)));
+        ZT_PLAYER_CloseFile(player);
+    }
+}
+
+// A camera repeats its parameter sets before every I picture, and one may arrive damaged. Before the first key frame,
+// when nothing could be shown without them, such a repeat may cost the pictures up to the next I picture; after it,
+// it costs none.
+TEST_F(LivePlay, ADamagedRepeatOfTheParameterSetsCostsNoPictureOnceAKeyFrameHasCome)
+{
+    constexpr size_t kFirstI = 10;
+    constexpr size_t kEnd = 60;
+    const std::vector<Bytes> reference = LoadPictures("camera.yuv");
+    const struct
+    {
+        const char* name;
+        uint8_t header;
+        std::function<void(Bytes& unit)> damage;
+    } damages[] = {
+        {"a profile that is not decoded", 0x67, [](Bytes& unit) { unit[1] ^= 0x01; }},
+        {"a picture too wide", 0x67, [](Bytes& unit) { unit[6] |= 0x08; }},
+        {"a sequence set cut short", 0x67, [](Bytes& unit) { unit.resize(unit.size() / 2); }},
+        {"a picture set that asks for CAVLC", 0x68, [](Bytes& unit) { unit[1] ^= 0x20; }},
+    };
+    const struct
+    {
+        size_t picture;
+        size_t exactFrom; ///< From here on, the pictures shown are those of the stream.
+    } places[] = {{10, 20}, {20, 30}, {40, 40}};
+    const Bytes startCode = {0, 0, 1};
+    for (const auto& [name, header, damage] : damages)
+    {
+        for (const auto& [picture, exactFrom] : places)
+        {
+            SCOPED_TRACE(std::string(name) + " before picture " + std::to_string(picture));
+            std::vector<Bytes> stream = JoinedCamera("camera-sets.264");
+            Bytes& frame = stream[picture - 1];
+            const auto unit = std::ranges::search(frame, Bytes{0, 0, 1, header}).begin() + 3;
+            const auto end = std::ranges::search(unit, frame.end(), startCode.begin(), startCode.end()).begin();
+            Bytes rest(unit, end);
+            damage(rest);
+            rest.insert(rest.end(), end, frame.end());
+            frame.erase(unit, frame.end());
+            frame.insert(frame.end(), rest.begin(), rest.end());
+
+            // The stream fits in the ring, so the pictures can all be pushed at once.
+            player.Forget();
+            player.StartLive();
+            for (const Bytes& pushed : stream)
+                ASSERT_EQ(player.Push(pushed), 0u);
+            ASSERT_TRUE(player.WaitUntil([&](const CTestPlayer::Seen& seen) {
+                return !seen.pictures.empty() && seen.pictures.back() == reference[kEnd - 1];
+            }));
+            ASSERT_EQ(ZT_PLAYER_Stop(player), 0u);
+            const std::vector<Bytes> shown = player.Now().pictures;
+            const auto before = std::span(reference).subspan(kFirstI, picture - kFirstI);
+            const auto after = std::span(reference).subspan(exactFrom, kEnd - exactFrom);
+            ASSERT_GE(shown.size(), before.size() + after.size());
+            EXPECT_TRUE(std::ranges::equal(std::span(shown).first(before.size()), before));
+            EXPECT_TRUE(std::ranges::equal(std::span(shown).last(after.size()), after));
         }
     }
 }
