@@ -124,7 +124,7 @@ uint32_t DecodeSlice(H264DecContext& context, const H264NalHeader& nal, H264BitR
 
     if (const H264Error error = H264D_ParseSliceHeader(nal, context.stSets, bits, context.stHeader))
     {
-        // Its sequence set was withdrawn, and with it the pictures that later ones predict from.
+        // Its sequence set or its picture set was withdrawn, and with it the pictures that later ones predict from.
         if (error == H264D_ERR_SPS_MISSING)
             context.eReadiness = NeedsIntraSlice;
         return error;

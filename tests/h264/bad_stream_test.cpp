@@ -90,6 +90,20 @@ void Append(Bytes& stream, ByteSpan bytes)
     stream.insert(stream.end(), bytes.begin(), bytes.end());
 }
 
+/// Goes on with both sets, sent again after some were withdrawn, a P picture whose references went with them and an
+/// IDR picture of the luma 50; gives the luma of each picture shown.
+std::vector<int> ShownAsTheSetsReturn(Bytes stream, CStreamWriter& writer)
+{
+    Append(stream, writer.AddParameterSets().Take());
+    Append(stream, writer.Add({.type = kSliceP, .frameNum = 3}).Take());
+    Append(stream, writer.Add({.luma = 50, .idr = true}).Take());
+
+    std::vector<int> shown;
+    for (const Picture& picture : DecodeStream(*MakeDecoder(), stream))
+        shown.push_back(picture.Luma(0, 0));
+    return shown;
+}
+
 // Until a set of its id is accepted again, nothing may refer to a set that was meant to be replaced. Damage that cuts
 // a repeated set short, or gives it a value that the standard does not allow, says nothing against the one before.
 TEST(Refusal, ASequenceRefusedForWhatItAsksTakesTheEarlierSetOfItsIdOutOfUse)
@@ -109,32 +123,70 @@ TEST(Refusal, ASequenceRefusedForWhatItAsksTakesTheEarlierSetOfItsIdOutOfUse)
     Append(stream, writer.Add({.luma = 30, .frameNum = 2}).Take());
     Append(stream, tooWide); // its picture parameter set has no sequence to refer to
     Append(stream, writer.Add({.luma = 40, .idr = true}).Take());
-    Append(stream, fittingSps);
-    Append(stream, writer.Add({.type = kSliceP, .frameNum = 3}).Take()); // its references went with the withdrawn set
-    Append(stream, writer.Add({.luma = 50, .idr = true}).Take());
-
-    std::vector<int> shown;
-    for (const Picture& picture : DecodeStream(*MakeDecoder(), stream))
-        shown.push_back(picture.Luma(0, 0));
-    EXPECT_EQ(shown, (std::vector<int>{10, 20, 50}));
+    EXPECT_EQ(ShownAsTheSetsReturn(stream, writer), (std::vector<int>{10, 20, 50}));
 }
 
+// A picture set that names a sequence set not in use replaces the earlier set of its id by one that cannot be decoded.
+// A repeated set damaged to name another sequence is seldom whole and in range to its stop bit, and one that is not
+// withdraws nothing.
+TEST(Refusal, APictureSetNamingASequenceNotInUseTakesTheEarlierSetOfItsIdOutOfUse)
+{
+    const Bytes tooWide = CStreamWriter({.spsId = 1, .widthMbs = 12}).Take();
+    const Bytes namingMissing = CStreamWriter({.spsId = 2}).Take();
+    const ByteSpan whole = SplitNalUnits(namingMissing).back();
+    const ByteSpan cutShort = whole.first(whole.size() - 1); // within its last flags
+    const Bytes outOfRange = CStreamWriter({.spsId = 2, .chromaQpOffset = 13}).Take();
+    const Bytes idOutOfRange = CStreamWriter({.spsId = 32}).Take();
+    CStreamWriter writer;
+    Bytes stream = writer.Add({.luma = 10, .idr = true}).Take();
+
+    for (const ByteSpan damaged : {cutShort, SplitNalUnits(outOfRange).back(), SplitNalUnits(idOutOfRange).back()})
+        Append(stream, damaged);
+    Append(stream, writer.Add({.luma = 20, .frameNum = 1}).Take());
+    Append(stream, tooWide); // its picture parameter set names the refused sequence
+    Append(stream, writer.Add({.luma = 30, .frameNum = 2}).Take());
+    EXPECT_EQ(ShownAsTheSetsReturn(stream, writer), (std::vector<int>{10, 20, 50}));
+}
+
+// Clips of a small part, a large one and a small one again, and ffmpeg's pictures of the parts that fit.
 TEST(Refusal, PicturesLargerThanConfiguredWaitForAStreamThatFits)
 {
-    const Bytes clip = LoadClip("resized");
-    const Bytes expected = LoadFile(MediaPath("h264/resized.yuv"));
-    for (const uint32_t flags : {0U, uint32_t{H264D_CFG_THREADS}})
+    struct Case
     {
-        for (const bool wholeFrames : {false, true})
+        const char* clip;
+        uint32_t widthMbs;
+        uint32_t heightMbs;
+        const char* pictures;
+        size_t count;
+    };
+    const Case cases[] = {
+        {"h264/resized.264", 11, 9, "h264/resized.yuv", 20},
+        // The large part has a sequence set of an id of its own, named by a picture set of the id used before.
+        {"player/resized-sps1.264", 22, 18, "player/resized.yuv", 20},
+        {"player/resized-sps1.264", 44, 36, "player/resized-parts.yuv", 30},
+    };
+    for (const Case& test : cases)
+    {
+        const Bytes clip = LoadFile(MediaPath(test.clip));
+        const Bytes expected = LoadFile(MediaPath(test.pictures));
+        for (const uint32_t flags : {0U, uint32_t{H264D_CFG_THREADS}})
         {
-            SCOPED_TRACE(std::string(flags != 0 ? "workers" : "single thread") + (wholeFrames ? " frames" : " stream"));
-            const H264DecoderPtr decoder = MakeDecoder(flags);
-            const Pictures pictures = wholeFrames ? DecodeFrames(*decoder, clip) : DecodeStream(*decoder, clip);
-            ASSERT_EQ(pictures.size(), 20U);
-            const size_t size = pictures[0].samples.size();
-            for (size_t n = 0; n < pictures.size(); ++n)
-                EXPECT_TRUE(std::ranges::equal(pictures[n].samples, std::span(expected).subspan(n * size, size)))
-                    << "picture " << n;
+            for (const bool wholeFrames : {false, true})
+            {
+                SCOPED_TRACE(std::string(test.clip) + " for " + std::to_string(16 * test.widthMbs) +
+                             (flags != 0 ? ", workers" : ", single thread") + (wholeFrames ? ", frames" : ", stream"));
+                const H264DecoderPtr decoder = MakeDecoderFor(test.widthMbs, test.heightMbs, flags);
+                const Pictures pictures = wholeFrames ? DecodeFrames(*decoder, clip) : DecodeStream(*decoder, clip);
+                ASSERT_EQ(pictures.size(), test.count);
+                ByteSpan rest = expected;
+                for (size_t n = 0; n < pictures.size(); ++n)
+                {
+                    const size_t size = std::min(pictures[n].samples.size(), rest.size());
+                    EXPECT_TRUE(std::ranges::equal(pictures[n].samples, rest.first(size))) << "picture " << n;
+                    rest = rest.subspan(size);
+                }
+                EXPECT_TRUE(rest.empty());
+            }
         }
     }
 }

@@ -17,14 +17,28 @@ Picture::Picture(const DecOutputPicture& output) : record(output)
         data.emplace_back(link->pu8Data, link->pu8Data + link->u32Len);
 }
 
-H264DecoderPtr MakeDecoder(uint32_t flags, uint32_t refFrames, const char* watermarkKey)
+namespace
 {
-    const WmKeyDesc key = {0, kWatermarkKeyBytes, reinterpret_cast<const uint8_t*>(watermarkKey)};
-    const DecConfig config = {11, 9, refFrames, flags, &key};
+
+H264DecoderPtr Create(const DecConfig& config)
+{
     H264DecoderPtr decoder(H264D_Create(&config));
     if (!decoder)
         throw std::runtime_error("H264D_Create failed");
     return decoder;
+}
+
+} // namespace
+
+H264DecoderPtr MakeDecoder(uint32_t flags, uint32_t refFrames, const char* watermarkKey)
+{
+    const WmKeyDesc key = {0, kWatermarkKeyBytes, reinterpret_cast<const uint8_t*>(watermarkKey)};
+    return Create({11, 9, refFrames, flags, &key});
+}
+
+H264DecoderPtr MakeDecoderFor(uint32_t widthMbs, uint32_t heightMbs, uint32_t flags)
+{
+    return Create({widthMbs, heightMbs, 2, flags & ~uint32_t{H264D_CFG_WATERMARK}, nullptr});
 }
 
 Pictures DecodeStream(H264DecContext& decoder, ByteSpan stream)

@@ -28,6 +28,8 @@ using Pictures = std::vector<Picture>;
 
 /// An instance for 176x144 pictures; throws when it cannot be created.
 H264DecoderPtr MakeDecoder(uint32_t flags = 0, uint32_t refFrames = 2, const char* watermarkKey = "12345678");
+/// Likewise for pictures of up to widthMbs x heightMbs macroblocks, without the watermark check.
+H264DecoderPtr MakeDecoderFor(uint32_t widthMbs, uint32_t heightMbs, uint32_t flags = 0);
 
 Pictures DecodeStream(H264DecContext& decoder, ByteSpan stream);
 Pictures DecodeFrames(H264DecContext& decoder, ByteSpan stream);

@@ -92,7 +92,7 @@ void CStreamWriter::WriteSps()
 {
     Bits(8, 0x67);
     Bits(24, m_sequence.profile << 16 | m_sequence.level);
-    for (const uint32_t value : {0U, 0U, m_sequence.pocType})
+    for (const uint32_t value : {m_sequence.spsId, 0U, m_sequence.pocType})
         Ue(value);
     if (m_sequence.pocType == 0)
         Ue(2);
@@ -120,7 +120,9 @@ void CStreamWriter::WriteSps()
 void CStreamWriter::WritePps()
 {
     Bits(8, 0x68);
-    Bits(4, 0b1100); // both ids 0, CAVLC
+    Bits(1, 1); // pic_parameter_set_id 0
+    Ue(m_sequence.spsId);
+    Bits(2, 0); // CAVLC
     Ue(m_sequence.sliceGroups - 1);
     Bits(7, 0b1100011); // one reference, no weights, QP 26
     Se(m_sequence.chromaQpOffset);

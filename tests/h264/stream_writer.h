@@ -14,6 +14,7 @@ namespace zt::test
 
 struct Sequence
 {
+    uint32_t spsId = 0; ///< the picture parameter set, of the id 0, names it too
     uint32_t profile = 77;
     uint32_t level = 30;
     uint32_t pocType = 0; ///< frame_num has 4 bits, pic_order_cnt_lsb 6; type 1 has the cycle {4, 2} and -1 for others

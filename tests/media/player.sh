@@ -28,15 +28,41 @@ encode large-key.264 11 "testsrc2=s=352x288:r=25,noise=alls=25:allf=u" --qp 14 -
 encode large-704.264 7 "testsrc2=s=704x576:r=25,noise=alls=40:allf=u" --keyint 3 --no-scenecut --qp 8 --ipratio 1.6
 encode large-1312.264 4 "testsrc2=s=1312x736:r=25,noise=alls=40:allf=u" --keyint 2 --no-scenecut --qp 6 --ipratio 1.6
 
+# renumber_sequence IN OUT: gives the sequence parameter set of an x264 stream, of the id 0, the id 1, and points the
+# picture parameter set, of the id 0, at it. seq_parameter_set_id is ue(v): 0 is the bit 1, and 1 is 010.
+renumber_sequence() {
+    perl -0777 -pe '
+        my @units = split /(?=\x00\x00\x01)/;
+        for (@units) {
+            my ($start, $type, $body, $zeros) = /^(\x00\x00\x01)([\x67\x68])(.*?)(\x00*)\z/s or next;
+            $body =~ s/\x00\x00\x03/\x00\x00/g;
+            my $bits = unpack "B*", $body;
+            my $at = $type eq "\x67" ? 24 : 1; # past profile, constraints and level, or past pic_parameter_set_id
+            substr($bits, $at, 1) eq "1" or die "the sets do not have the id 0\n";
+            substr($bits, $at, 1) = "010";
+            $bits =~ s/10*\z/1/;
+            $body = pack "B*", $bits . "0" x (-length($bits) % 8);
+            $body =~ s/\x00\x00(?=[\x00-\x03])/\x00\x00\x03/g;
+            $_ = $start . $type . $body . $zeros;
+        }
+        $_ = join "", @units;
+    ' "$1" >"$2"
+}
+
 # A camera that changes its size for a while and back, each part with parameter sets of its own under the same ids.
-# resized.yuv holds the pictures of the two parts at 352x288.
+# resized.yuv holds the pictures of the two parts at 352x288, resized-parts.yuv those of all three at their sizes.
 encode resized-1.264 10 "testsrc2=s=352x288:r=25"
 encode resized-2.264 10 "testsrc2=s=704x576:r=25"
 encode resized-3.264 10 "testsrc2=s=352x288:r=25,negate"
 cat resized-{1,2,3}.264 >resized.264
 cat resized-{1,3}.yuv >resized.yuv
+cat resized-{1,2,3}.yuv >resized-parts.yuv
 ffmpeg "${quiet[@]}" -r 25 -i resized.264 -c copy resized.avi
-rm resized-*
+# The same, but the large part has a sequence set of the id 1, and names it in a picture set of the id 0.
+renumber_sequence resized-2.264 resized-2-sps1.264
+cat resized-{1,2-sps1,3}.264 >resized-sps1.264
+ffmpeg "${quiet[@]}" -r 25 -i resized-sps1.264 -c copy resized-sps1.avi
+rm resized-[123]*
 
 encode huge.264 3 "testsrc2=s=2048x1536:r=25" --preset ultrafast --qp 40
 ffmpeg "${quiet[@]}" -r 25 -i huge.264 -c copy huge.avi

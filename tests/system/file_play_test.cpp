@@ -371,9 +371,16 @@ TEST_F(FilePlay, AFileWithoutVideoSaysSoAndPlaysToItsEnd)
 }
 
 // The file says 352 x 288; for a while the recorder sent 704 x 576 with parameter sets of the same ids.
-TEST_F(FilePlay, ShowsNoPictureLargerThanTheFileDescribes)
+// In resized-sps1 only the picture set has the same id; it names a sequence set of another.
+class ResizedFile : public FilePlay, public testing::WithParamInterface<const char*>
 {
-    player.Open(PathOf("resized.avi"));
+};
+
+INSTANTIATE_TEST_SUITE_P(, ResizedFile, testing::Values("resized.avi", "resized-sps1.avi"));
+
+TEST_P(ResizedFile, ShowsNoPictureLargerThanTheFileDescribes)
+{
+    player.Open(PathOf(GetParam()));
     player.PlayAtTopSpeed();
     ASSERT_TRUE(player.WaitForEnd());
     const std::vector<Bytes> seen = player.Now().pictures;

@@ -105,10 +105,17 @@ TEST_F(LivePlay, PlaysPicturesLongerThanThoseOfAnOrdinaryStreamAtEveryWidth)
     }
 }
 
-TEST_F(LivePlay, ShowsNoPictureLargerThanTheStreamWasDescribedFor)
+// For a while the camera sends 704 x 576, with a sequence parameter set of the same id as before or of another.
+class ResizedStream : public LivePlay, public testing::WithParamInterface<const char*>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(, ResizedStream, testing::Values("resized.264", "resized-sps1.264"));
+
+TEST_P(ResizedStream, ShowsNoPictureLargerThanTheStreamWasDescribedFor)
 {
     player.StartLive({VIDEO_TYPE_H264, 288, 352, 2'000'000, 25});
-    player.PushInStep(LoadFrames("resized.264"));
+    player.PushInStep(LoadFrames(GetParam()));
     ASSERT_TRUE(player.WaitForPictures(19));
     ASSERT_EQ(ZT_PLAYER_Stop(player), 0u);
 

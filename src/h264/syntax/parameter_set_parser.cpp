@@ -195,6 +195,34 @@ H264Error ReadPpsExtension(const H264SpsRecord& sps, H264BitReader& bits, H264Pp
     return ReadChromaQpOffset(bits, pps.s32SecondChromaQpIndexOffset);
 }
 
+/// What follows seq_parameter_set_id. Of its sequence this needs only the scaling lists, which the set may inherit, and
+/// the chroma format, for the count of 8x8 lists, which is 4:2:0 in every sequence taken: so a set can be read to its
+/// end without the sequence it names.
+H264Error ReadPicture(const H264SpsRecord& sps, H264BitReader& bits, H264PpsRecord& pps)
+{
+    pps.bCabac = H264D_ReadFlag(bits);
+    pps.bBottomFieldPocPresent = H264D_ReadFlag(bits);
+    if (H264D_ReadUe(bits) != 0)
+        return H264D_ERR_SLICE_GROUPS;
+    if (const H264Error error = ReadInterPrediction(bits, pps))
+        return error;
+    if (const H264Error error = ReadQuantisers(bits, pps))
+        return error;
+    pps.bDeblockingControlPresent = H264D_ReadFlag(bits);
+    pps.bConstrainedIntraPred = H264D_ReadFlag(bits);
+    pps.bRedundantPicCntPresent = H264D_ReadFlag(bits);
+    if (const H264Error error = ReadPpsExtension(sps, bits, pps))
+        return error;
+    return H264D_BitsOverrun(bits) ? H264D_ERR_TRUNCATED : H264D_OK;
+}
+
+/// What a set whose sequence is not in use is read with; what the set inherits from it is not kept.
+constexpr H264SpsRecord kSequenceUnknown{};
+
+/// Stands for a set that the stream has withdrawn. It names an id past the sequence table, so that its slices are
+/// refused as those of a withdrawn sequence are, and decoding starts again at an intra picture.
+constexpr H264PpsRecord kPictureWithdrawn = {.u32SpsId = std::tuple_size_v<decltype(H264ParameterSets::astSps)>};
+
 /// What follows seq_parameter_set_id, up to the frame cropping.
 H264Error ReadSequence(const H264Capacity& capacity, uint32_t profileIdc, H264BitReader& bits, H264SpsRecord& sps)
 {
@@ -259,26 +287,23 @@ H264Error H264D_ParsePps(H264BitReader& bits, H264ParameterSets& sets)
 
     H264PpsRecord pps{};
     pps.u32SpsId = H264D_ReadUe(bits);
+    if (pps.u32SpsId >= sets.astSps.size())
+        return H264D_ERR_SPS_MISSING; // damage, which withdraws nothing
     const H264SpsRecord* sps = sets.FindSps(pps.u32SpsId);
     if (sps == nullptr)
+    {
+        // The stream has given this id to pictures of a sequence that is not in use (never received, refused or
+        // withdrawn), so the set received before no longer tells how they are coded. Damage that merely seems to name
+        // another sequence seldom leaves the rest of the set in range and ending at its stop bit (clause 7.3.2.2);
+        // such a set withdraws nothing.
+        const bool whole = ReadPicture(kSequenceUnknown, bits, pps) == H264D_OK && bits.u32BitPos == bits.u32StopBit;
+        if (whole && sets.astPps[id])
+            sets.astPps[id] = kPictureWithdrawn;
         return H264D_ERR_SPS_MISSING;
+    }
 
-    pps.bCabac = H264D_ReadFlag(bits);
-    pps.bBottomFieldPocPresent = H264D_ReadFlag(bits);
-    if (H264D_ReadUe(bits) != 0)
-        return H264D_ERR_SLICE_GROUPS;
-    if (const H264Error error = ReadInterPrediction(bits, pps))
+    if (const H264Error error = ReadPicture(*sps, bits, pps))
         return error;
-    if (const H264Error error = ReadQuantisers(bits, pps))
-        return error;
-    pps.bDeblockingControlPresent = H264D_ReadFlag(bits);
-    pps.bConstrainedIntraPred = H264D_ReadFlag(bits);
-    pps.bRedundantPicCntPresent = H264D_ReadFlag(bits);
-    if (const H264Error error = ReadPpsExtension(*sps, bits, pps))
-        return error;
-    if (H264D_BitsOverrun(bits))
-        return H264D_ERR_TRUNCATED;
-
     sets.astPps[id] = pps;
     return H264D_OK;
 }

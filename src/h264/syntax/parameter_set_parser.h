@@ -47,6 +47,9 @@ private:
 // as an encoder writes it, withdraws the earlier set of its id, so that nothing is decoded by a description that the
 // stream has replaced; any other refusal leaves the tables as they were.
 H264Error H264D_ParseSps(const H264Capacity& capacity, H264BitReader& bits, H264ParameterSets& sets);
+
+// Likewise a picture set that names a sequence set not in use, and is whole and in range to its stop bit, withdraws
+// the earlier set of its id; any other refusal leaves the tables as they were.
 H264Error H264D_ParsePps(H264BitReader& bits, H264ParameterSets& sets);
 
 } // namespace zt
