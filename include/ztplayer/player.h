@@ -52,7 +52,12 @@ ZT_API uint32_t ZT_CALL ZT_PLAYER_Play(PlayerHandle handle, uint32_t streamMode)
 
 /**
  * Stops the live stream, with its talk and recording, and returns to PLAY_STATE_IDLE; or stops a file that is ready,
- * playing or stepping, which stays open in PLAY_STATE_FILE_STOPPED. No picture is delivered after it returns.
+ * playing or stepping, which stays open in PLAY_STATE_FILE_STOPPED. No picture is delivered after it returns, unless a
+ * later call plays again; that call's state is then the last one reported.
+ *
+ * Calls from the state callback that reports the stop are such later calls: a ZT_PLAYER_Play() from there plays the
+ * file again from its beginning, before this function returns 0, and PLAY_STATE_FILE_PLAYING is the last state
+ * reported.
  */
 ZT_API uint32_t ZT_CALL ZT_PLAYER_Stop(PlayerHandle handle);
 

@@ -226,6 +226,10 @@ typedef struct DecPicture
  * (recording events), or a thread of the player (the end of a file). No lock is held, so it may call the player, but
  * not ZT_PLAYER_Uninitialize().
  *
+ * Calls on one player from several threads take effect one after the other, and their states are reported in that
+ * order, those of calls from this callback too: the last state reported is the one that holds. The order is kept as
+ * long as no callback holds up the callback of another thread for more than 100 ms.
+ *
  * @param type  a PlayerEventType
  */
 typedef uint32_t(ZT_CALL* StateCallBack)(PlayerHandle handle, uint32_t type, uint32_t value, void* user);

@@ -24,6 +24,7 @@ CCallbackHub::CCallbackHub(PlayerHandle handle) : m_handle(handle)
 {
     m_events.reserve(kUsualDepth);
     m_calls.reserve(kUsualDepth);
+    m_waiting.reserve(kUsualDepth);
 }
 
 void CCallbackHub::SetStateCallBack(StateCallBack function, void* user)
@@ -84,7 +85,7 @@ void CCallbackHub::DeliverEvents()
     Lock lock(m_lock);
     while (OldestOwnEvent() != m_events.end())
     {
-        m_eventDone.wait_for(lock, kOrderPatience, [this] { return !OtherThreadIsAhead(); });
+        WaitForEarlierEvents(lock);
         const auto oldest = OldestOwnEvent();
         if (oldest == m_events.end())
             return;
@@ -94,6 +95,18 @@ void CCallbackHub::DeliverEvents()
                 [&](StateCallBack function, void* user) { return function(m_handle, event.type, event.value, user); });
         m_eventDone.notify_all();
     }
+}
+
+void CCallbackHub::WaitForEarlierEvents(Lock& lock)
+{
+    if (!OtherThreadIsAhead())
+        return;
+    const std::thread::id self = std::this_thread::get_id();
+    m_waiting.push_back(self);
+    // A state callback that this thread would wait for may have called the player, and now wait for this thread.
+    m_eventDone.notify_all();
+    m_eventDone.wait_for(lock, kOrderPatience, [this] { return !OtherThreadIsAhead(); });
+    m_waiting.erase(std::ranges::find(m_waiting, self));
 }
 
 uint32_t CCallbackHub::DeliverPicture(const DecPicture* picture, uint32_t reserved)
@@ -131,10 +144,14 @@ std::vector<CCallbackHub::Event>::iterator CCallbackHub::OldestOwnEvent()
 
 bool CCallbackHub::OtherThreadIsAhead()
 {
-    // From inside a state callback there is nothing to wait for: the others are waiting for this one.
-    if (std::ranges::count(m_calls, Call{IN_STATE_CALLBACK}) != 0)
-        return false;
-    return OldestOwnEvent() != m_events.begin() || std::ranges::count(m_calls, IN_STATE_CALLBACK, &Call::kind) != 0;
+    if (OldestOwnEvent() != m_events.begin())
+        return true;
+    // A state callback on another thread is let finish, unless it has called the player and waits here itself: then
+    // its thread's next event is later than this one. A callback of this thread is never waited for.
+    return std::ranges::any_of(m_calls, [this](const Call& call) {
+        return call.kind == IN_STATE_CALLBACK && call.thread != std::this_thread::get_id() &&
+               std::ranges::find(m_waiting, call.thread) == m_waiting.end();
+    });
 }
 
 } // namespace zt

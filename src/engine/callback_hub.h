@@ -23,7 +23,9 @@ enum CallbackKind : uint32_t
 /// The one place where the player runs the caller's code. An exception from there ends here, as ERR_NOT_ALLOWED.
 ///
 /// Events arise deep inside operations, where the caller must not come back in. So they are posted, and the thread
-/// that posted them delivers them once its operation is over.
+/// that posted them delivers them once its operation is over. They reach the caller in the order in which they were
+/// posted, which for play states is the order of the turns, also when a state callback's own calls post more: the
+/// last play state reported is the one that holds.
 ///
 /// Any thread may enter. m_lock guards everything and is never held across a callback.
 class CCallbackHub
@@ -72,6 +74,7 @@ private:
     using Lock = std::unique_lock<std::mutex>;
 
     std::vector<Event>::iterator OldestOwnEvent();
+    void WaitForEarlierEvents(Lock& lock);
     bool OtherThreadIsAhead();
 
     template <typename Function, typename Invoke>
@@ -86,6 +89,7 @@ private:
     Registration<TalkCallBack> m_talk;
     std::vector<Event> m_events;
     std::vector<Call> m_calls;
+    std::vector<std::thread::id> m_waiting; ///< The threads in WaitForEarlierEvents.
 };
 
 } // namespace zt

@@ -142,6 +142,87 @@ TEST(Concurrency, TheStateCallbackMayStartTheNextRecordingButNotOutliveThePlayer
     EXPECT_FALSE(LoadFile(folder.Path("second")).empty());
 }
 
+// A client that plays files one after the other from the state callback at the end of each, while its user presses
+// Stop. Whichever call comes last wins, and then the state, the last state reported and the pictures agree.
+TEST(Concurrency, AStopAsTheNextFileStartsWinsOrIsReportedAsOvertaken)
+{
+    using std::chrono::microseconds;
+    const std::string clip = MediaPath("player/mjpeg.avi");
+    const std::thread::id user = std::this_thread::get_id();
+    CTestPlayer player;
+    std::mt19937 random(23);
+    std::atomic<microseconds> closeDelay{};
+    std::atomic<microseconds> playDelay{};
+    std::atomic<bool> armed = false;
+    std::atomic<bool> nextFileStarted = false;
+    player.onState = [&](uint32_t type, uint32_t state) {
+        if (type != EVENT_PLAY_STATE || state != PLAY_STATE_FILE_STOPPED || std::this_thread::get_id() == user ||
+            !armed.exchange(false))
+            return;
+        std::this_thread::sleep_for(closeDelay.load());
+        ZT_PLAYER_CloseFile(player);
+        ZT_PLAYER_OpenFile(player, clip.c_str());
+        std::this_thread::sleep_for(playDelay.load());
+        ZT_PLAYER_Play(player, STREAM_MODE_SHOW);
+        nextFileStarted = true;
+    };
+
+    for (int round = 0; round < 20; ++round)
+    {
+        SCOPED_TRACE(round);
+        ZT_PLAYER_Stop(player);
+        ZT_PLAYER_CloseFile(player);
+        player.Forget();
+        armed = true;
+        nextFileStarted = false;
+        closeDelay = microseconds(random() % 1000);
+        playDelay = microseconds(random() % 2000);
+        const microseconds stopDelay(random() % 6000);
+
+        player.Open(clip);
+        player.PlayAtTopSpeed();
+        // The next file may be playing by the time this thread looks.
+        ASSERT_TRUE(player.WaitUntil([](const CTestPlayer::Seen& seen) {
+            return std::ranges::count(seen.states[EVENT_PLAY_STATE], PLAY_STATE_FILE_STOPPED) != 0;
+        }));
+        std::this_thread::sleep_for(stopDelay);
+        ZT_PLAYER_Stop(player); // refused while the next file is being opened
+        ASSERT_TRUE(Eventually([&] { return nextFileStarted.load(); }));
+
+        const size_t pictures = player.Now().pictures.size();
+        const uint32_t state = player.State();
+        ASSERT_EQ(state, player.PlayStates().back());
+        if (state == PLAY_STATE_FILE_STOPPED)
+        {
+            // A file that plays decodes all its ten pictures at once.
+            std::this_thread::sleep_for(100ms);
+            EXPECT_EQ(player.Now().pictures.size(), pictures);
+        }
+    }
+}
+
+// Stop's own report comes after the stop, so a Play from there is the later call, and plays.
+TEST(Concurrency, APlayFromTheReportOfAStopPlaysTheFileAgain)
+{
+    CTestPlayer player;
+    std::atomic<bool> replay = false;
+    player.onState = [&](uint32_t, uint32_t state) {
+        if (state == PLAY_STATE_FILE_STOPPED && replay.exchange(false))
+        {
+            EXPECT_EQ(ZT_PLAYER_Play(player, STREAM_MODE_SHOW), 0u);
+        }
+    };
+    player.Open(MediaPath("player/clip.avi"));
+    ASSERT_EQ(ZT_PLAYER_Play(player, STREAM_MODE_SHOW), 0u);
+    ASSERT_TRUE(player.WaitForPictures(1));
+
+    replay = true;
+    ASSERT_EQ(ZT_PLAYER_Stop(player), 0u);
+    EXPECT_EQ(player.State(), PLAY_STATE_FILE_PLAYING);
+    EXPECT_EQ(player.PlayStates(), (States{2, 3, 4, 3}));
+    EXPECT_TRUE(player.WaitForPictures(player.Now().pictures.size() + 1));
+}
+
 // As when the callback sends a message to a window whose procedure calls the player.
 TEST(Concurrency, TheStateCallbackMayWaitForAnotherCaller)
 {
