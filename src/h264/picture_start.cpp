@@ -88,7 +88,9 @@ bool BridgeFrameNumGap(H264DecContext& context)
         return true;
     if (header.pstSps->bGapsInFrameNumAllowed)
         return InsertNonExistingFrames(context);
-    return frameNum > expected; // pictures have been lost; predict from what there is
+    // Pictures have been lost: predict from what there is. Behind them may lie a wrap of frame_num, which cannot be
+    // told from a picture that comes again, but an I picture needs no picture before it.
+    return frameNum > expected || header.eSliceType == kSliceI;
 }
 
 /// What the caller will be told of the frame. Of two fields the second has the last word.

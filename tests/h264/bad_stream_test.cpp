@@ -85,6 +85,8 @@ TEST(Refusal, HeadersOutOfRangeGiveNoPicture)
     EXPECT_EQ(DecodeStream(*MakeDecoder(), limits.Take()).size(), 1U);
 }
 
+constexpr uint8_t kNalTypeBits = 0x1F;
+
 void Append(Bytes& stream, ByteSpan bytes)
 {
     stream.insert(stream.end(), bytes.begin(), bytes.end());
@@ -228,7 +230,6 @@ Bytes UnitOfBits(std::string bits)
 // encoder writes one, and asks for more than the decoder was made for, takes the earlier set out of use.
 TEST(Refusal, OnlyASequenceSetThatReadsCleanlyWithdrawsTheOneBefore)
 {
-    constexpr uint8_t kNalTypeBits = 0x1F;
     constexpr size_t kPartPictures = 10;
 
     const Bytes clip = LoadClip("repeated");
@@ -356,6 +357,85 @@ TEST(Damage, BothKernelSetsAgreeAndTheNextIdrPictureIsExact)
             EXPECT_EQ(DecodeAndRecover(damaged, CPU_LEVEL_SSE2, flags, wholeFrames),
                       DecodeAndRecover(damaged, CPU_LEVEL_SSE, flags, wholeFrames));
         }
+    }
+}
+
+constexpr size_t kCameraPictures = 40;
+
+ByteSpan PictureOf(const Bytes& pictures, size_t n)
+{
+    constexpr size_t kSize = 176 * 144 * 3 / 2;
+    return std::span(pictures).subspan(n * kSize, kSize);
+}
+
+// A camera's I pictures need not be IDR pictures, and frame_num may wrap between them: after pictures lost on the way
+// the next I picture's frame_num may be behind the last one's. Decoding goes on at that I picture, which predicts from
+// nothing, and what follows it is exact.
+TEST(Damage, DecodingGoesOnAtTheFirstIPictureAfterALossWhateverItsFrameNum)
+{
+    const Bytes expected = LoadFile(MediaPath("h264/camera.yuv"));
+    const struct
+    {
+        const char* lost; ///< pictures, of frame_num 0 to 15, 0 to 3, then from the IDR picture at 30 on
+        size_t before;
+        size_t resumesAt;
+    } cases[] = {
+        {"5-9", 5, 10},    // frame_num 4, then the I picture's 10
+        {"12-19", 12, 20}, // 11, then the I picture's 4
+        {"14-17", 14, 20}, // 13, then a P picture's 2, which waits for the I picture
+        {"16-19", 16, 20}, // 15, then the I picture's 4, ahead of the 0 expected
+    };
+    for (const auto& [lost, before, resumesAt] : cases)
+    {
+        const std::string name = "damaged/camera_lost_" + std::string(lost);
+        const Bytes stream = LoadClip(name);
+        const auto check = [&](uint32_t flags, bool wholeFrames) {
+            const H264DecoderPtr decoder = MakeDecoder(flags);
+            const Pictures pictures = wholeFrames ? DecodeFrames(*decoder, stream) : DecodeStream(*decoder, stream);
+            ASSERT_EQ(pictures.size(), before + kCameraPictures - resumesAt);
+            for (size_t n = 0; n < pictures.size(); ++n)
+            {
+                const size_t shown = n < before ? n : n - before + resumesAt;
+                EXPECT_TRUE(std::ranges::equal(pictures[n].samples, PictureOf(expected, shown))) << "picture " << shown;
+            }
+        };
+        for (const uint32_t flags : {0U, uint32_t{H264D_CFG_THREADS}})
+        {
+            for (const bool wholeFrames : {false, true})
+            {
+                SCOPED_TRACE(name + (flags != 0 ? " workers" : "") + (wholeFrames ? " frames" : " stream"));
+                check(flags, wholeFrames);
+            }
+        }
+    }
+}
+
+// An old P picture that comes again refers to pictures that are no longer those before it: it is refused, and
+// decoding waits for an I picture, here the IDR picture at 30.
+TEST(Damage, RepeatOfAnOldPPictureWaitsForAnIPicture)
+{
+    constexpr size_t kRepeated = 22;
+    constexpr size_t kLastBefore = 24;
+    constexpr size_t kIdr = 30;
+    const Bytes clip = LoadClip("camera");
+    const Bytes expected = LoadFile(MediaPath("h264/camera.yuv"));
+    std::vector<ByteSpan> slices;
+    Bytes stream;
+    for (const ByteSpan unit : SplitNalUnits(clip))
+    {
+        const uint32_t type = unit[3] & kNalTypeBits;
+        if (type == kNalSlice || type == kNalIdrSlice)
+            slices.push_back(unit);
+        Append(stream, unit);
+        if (slices.size() == kLastBefore + 1 && type == kNalSlice)
+            Append(stream, slices[kRepeated]);
+    }
+    const Pictures pictures = DecodeStream(*MakeDecoder(), stream);
+    ASSERT_EQ(pictures.size(), kLastBefore + 1 + kCameraPictures - kIdr);
+    for (size_t n = 0; n < pictures.size(); ++n)
+    {
+        const size_t shown = n <= kLastBefore ? n : n - kLastBefore - 1 + kIdr;
+        EXPECT_TRUE(std::ranges::equal(pictures[n].samples, PictureOf(expected, shown))) << "picture " << shown;
     }
 }
 

@@ -125,6 +125,21 @@ damage four_slices_cabac.264 damaged/lost_picture.264 3.*=lost
 damage full_hd.264 damaged/full_hd_lost_slices.264 0.1=lost 2.3=cut
 rm four_slices_cavlc.264 four_slices_cabac.264
 
+# A camera whose I pictures after the first are not IDR pictures, at 10 and 20 (x264 makes 30 an IDR picture), so
+# that frame_num, of 16 values, wraps between them; with one reference picture, nothing after an I picture predicts
+# from before it. In damaged/ the clip with pictures lost on the way.
+printf '0 I\n10 i\n20 i\n30 i\n' >camera.qp
+encode camera.264 moving 176x144 40 --bframes 0 --weightp 0 --ref 1 --keyint 1000 --no-scenecut --qpfile camera.qp
+ffmpeg -nostdin -v error -i camera.264 -f rawvideo camera.yuv
+for lost in 5-9 12-19 14-17 16-19; do
+    rules=()
+    for ((picture = ${lost%-*}; picture <= ${lost#*-}; picture++)); do
+        rules+=("$picture.*=lost")
+    done
+    damage camera.264 "damaged/camera_lost_$lost.264" "${rules[@]}"
+done
+rm camera.qp
+
 # A camera that changes its size for a while and back, each part with parameter sets of its own under the same ids;
 # resized.yuv holds ffmpeg's pictures of the two small parts.
 encode resized_1.264 moving 176x144 10 "${supported[@]}"

@@ -60,6 +60,18 @@ protected:
         ZT_PLAYER_CloseFile(player);
     }
 
+    /// Plays the stream live, pushed at once since it fits in the ring, until `last` is shown; then stops.
+    void PlayLiveUntil(std::span<const Bytes> stream, const Bytes& last)
+    {
+        player.Forget();
+        player.StartLive();
+        for (const Bytes& pushed : stream)
+            ASSERT_EQ(player.Push(pushed), 0u);
+        ASSERT_TRUE(player.WaitUntil(
+            [&](const CTestPlayer::Seen& seen) { return !seen.pictures.empty() && seen.pictures.back() == last; }));
+        ASSERT_EQ(ZT_PLAYER_Stop(player), 0u);
+    }
+
     const std::vector<Bytes> frames = LoadFrames("clip.264");
     CTestPlayer player;
 };
@@ -341,15 +353,7 @@ TEST_F(LivePlay, ADamagedRepeatOfTheParameterSetsCostsNoPictureOnceAKeyFrameHasC
             frame.erase(unit, frame.end());
             frame.insert(frame.end(), rest.begin(), rest.end());
 
-            // The stream fits in the ring, so the pictures can all be pushed at once.
-            player.Forget();
-            player.StartLive();
-            for (const Bytes& pushed : stream)
-                ASSERT_EQ(player.Push(pushed), 0u);
-            ASSERT_TRUE(player.WaitUntil([&](const CTestPlayer::Seen& seen) {
-                return !seen.pictures.empty() && seen.pictures.back() == reference[kEnd - 1];
-            }));
-            ASSERT_EQ(ZT_PLAYER_Stop(player), 0u);
+            ASSERT_NO_FATAL_FAILURE(PlayLiveUntil(stream, reference[kEnd - 1]));
             const std::vector<Bytes> shown = player.Now().pictures;
             const auto before = std::span(reference).subspan(kFirstI, picture - kFirstI);
             const auto after = std::span(reference).subspan(exactFrom, kEnd - exactFrom);
@@ -358,6 +362,23 @@ TEST_F(LivePlay, ADamagedRepeatOfTheParameterSetsCostsNoPictureOnceAKeyFrameHasC
             EXPECT_TRUE(std::ranges::equal(std::span(shown).last(after.size()), after));
         }
     }
+}
+
+// The camera's frame_num wraps between its I pictures. After pictures 40 to 49 are lost on the way, that of the I
+// picture at 50 is behind that of 39; play goes on there.
+TEST_F(LivePlay, GoesOnAtTheNextIPictureAfterALossAcrossAWrapOfFrameNum)
+{
+    constexpr size_t kFirstI = 10;
+    constexpr size_t kLost = 40;
+    constexpr size_t kNextI = 50;
+    constexpr size_t kEnd = 60;
+    const std::vector<Bytes> reference = LoadPictures("camera.yuv");
+    std::vector<Bytes> stream = JoinedCamera("camera-sets.264"); // from picture 1 on
+    stream.erase(stream.begin() + kLost - 1, stream.begin() + kNextI - 1);
+    ASSERT_NO_FATAL_FAILURE(PlayLiveUntil(stream, reference[kEnd - 1]));
+    std::vector<Bytes> expected(reference.begin() + kFirstI, reference.begin() + kLost);
+    expected.insert(expected.end(), reference.begin() + kNextI, reference.begin() + kEnd);
+    EXPECT_TRUE(player.Now().pictures == expected);
 }
 
 // As sixteen cameras on one screen do, from a program started where it may not write: nothing is kept beside it.
