@@ -7,6 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#if __has_include(<valgrind/memcheck.h>)
+#include <valgrind/memcheck.h>
+#define ZT_TELL_MEMCHECK 1
+#endif
+
 namespace zt
 {
 namespace
@@ -41,6 +46,21 @@ size_t NextMappingOffset()
     return g_mappings.fetch_add(1, std::memory_order_relaxed) * kOffsetStep % kAliasBytes;
 }
 
+// Memcheck's leak check sees only the blocks of the heap, unless it is told of the others.
+void NoteMapped([[maybe_unused]] const void* block, [[maybe_unused]] size_t size)
+{
+#ifdef ZT_TELL_MEMCHECK
+    VALGRIND_MALLOCLIKE_BLOCK(block, size, 0, 1);
+#endif
+}
+
+void NoteUnmapped([[maybe_unused]] const void* block)
+{
+#ifdef ZT_TELL_MEMCHECK
+    VALGRIND_FREELIKE_BLOCK(block, 0);
+#endif
+}
+
 } // namespace
 
 // Once large blocks have been freed, the C library keeps them in its heap, and calloc then clears them by writing every
@@ -63,6 +83,8 @@ void* AllocateZeroed(size_t size)
         blockBytes += offset;
         void* const mapping = mmap(nullptr, blockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         block = mapping == MAP_FAILED ? nullptr : static_cast<uint8_t*>(mapping) + offset;
+        if (block != nullptr)
+            NoteMapped(block + kHeadBytes, size);
     }
     if (block == nullptr)
         return nullptr;
@@ -78,9 +100,13 @@ void FreeZeroed(void* block)
     size_t blockBytes = 0;
     std::memcpy(&blockBytes, start, sizeof blockBytes);
     if (blockBytes < kLargeBlockBytes)
+    {
         std::free(start);
-    else // The mapping starts at a page, and so at a multiple of 4 KiB, less than 4 KiB before the block.
-        munmap(start - reinterpret_cast<uintptr_t>(start) % kAliasBytes, blockBytes);
+        return;
+    }
+    NoteUnmapped(block);
+    // The mapping starts at a page, and so at a multiple of 4 KiB, less than 4 KiB before the block.
+    munmap(start - reinterpret_cast<uintptr_t>(start) % kAliasBytes, blockBytes);
 }
 
 } // namespace zt
