@@ -3,7 +3,7 @@
 packages_build=(cmake ninja-build g++ pkg-config googletest)
 packages_media=(ffmpeg x264 sox libsox-fmt-base libjpeg-turbo-progs)
 packages_desktop=(xvfb pulseaudio pulseaudio-utils libasound2-plugins)
-packages_linux=(libopencore-amrnb-dev libxcb1-dev libxcb-render0-dev libxcb-shm0-dev libasound2-dev libbenchmark-dev)
+packages_linux=(libopencore-amrnb-dev libxcb1-dev libxcb-render0-dev libxcb-shm0-dev libasound2-dev libbenchmark-dev valgrind)
 packages_cross=(make)
 packages_lint=(clang-format clang-tidy)
 packages_memcheck=(valgrind)

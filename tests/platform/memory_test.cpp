@@ -11,7 +11,8 @@
 namespace zt::test
 {
 
-// From the third round on, the C library hands out the block that the round before has filled.
+// Each round writes into every page of its block before freeing it, so that a block made again from memory that an
+// earlier round used, as a heap hands out its freed blocks, would show resident pages and bytes that are not zero.
 TEST(Memory, ALargeBlockIsZeroAndNotResidentEvenWhenReused)
 {
     constexpr size_t kSize = (12 << 20) + 100;
