@@ -119,4 +119,10 @@ inline bool H264D_MoreRbspData(const H264BitReader& reader)
     return reader.u32BitPos != reader.u32StopBit && reader.u32BitPos < 8 * reader.u32Size;
 }
 
+/// Whether rbsp_trailing_bits() come next: the syntax has ended right at the stop bit.
+inline bool H264D_AtStopBit(const H264BitReader& reader)
+{
+    return reader.u32BitPos == reader.u32StopBit;
+}
+
 } // namespace zt

@@ -296,7 +296,7 @@ H264Error H264D_ParsePps(H264BitReader& bits, H264ParameterSets& sets)
         // withdrawn), so the set received before no longer tells how they are coded. Damage that merely seems to name
         // another sequence seldom leaves the rest of the set in range and ending at its stop bit (clause 7.3.2.2);
         // such a set withdraws nothing.
-        const bool whole = ReadPicture(kSequenceUnknown, bits, pps) == H264D_OK && bits.u32BitPos == bits.u32StopBit;
+        const bool whole = ReadPicture(kSequenceUnknown, bits, pps) == H264D_OK && H264D_AtStopBit(bits);
         if (whole && sets.astPps[id])
             sets.astPps[id] = kPictureWithdrawn;
         return H264D_ERR_SPS_MISSING;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "h264/parameter_sets.h"
+
 namespace zt
 {
 namespace
@@ -16,8 +18,7 @@ constexpr uint32_t kProfilesWithoutFormat[] = {66, 77, 88}; // Baseline, Main, E
 constexpr uint32_t kMaxSpsId = 31;
 constexpr uint32_t kMaxCounterBitsMinus4 = 12; // of frame_num and pic_order_cnt_lsb
 constexpr uint32_t kMaxPocType = 2;
-constexpr uint32_t kMaxPocCycle = 255;
-constexpr uint32_t kMaxDpbFrames = 16;
+constexpr uint32_t kMaxRefFramesInPocCycle = 255;
 constexpr int32_t kMaxDeltaScale = 127;
 
 constexpr uint32_t kChromaFormat420 = 1;
@@ -78,7 +79,7 @@ public:
     bool InRange() const { return m_inRange && !H264D_BitsOverrun(m_bits); }
 
     /// rbsp_trailing_bits(): the stop bit is next, and the last bit set in the unit.
-    bool EndsAtStopBit() const { return InRange() && m_bits.u32BitPos == m_bits.u32StopBit; }
+    bool EndsAtStopBit() const { return InRange() && H264D_AtStopBit(m_bits); }
 
 private:
     H264BitReader m_bits;
@@ -147,7 +148,7 @@ void ReadPictureCounting(CRangeReader& in)
         in.Flag(); // delta_pic_order_always_zero_flag
         in.Se();   // offset_for_non_ref_pic
         in.Se();   // offset_for_top_to_bottom_field
-        const uint32_t cycle = in.Ue(kMaxPocCycle);
+        const uint32_t cycle = in.Ue(kMaxRefFramesInPocCycle);
         for (uint32_t i = 0; i < cycle && in.InRange(); ++i)
             in.Se(); // offset_for_ref_frame
         break;
@@ -239,8 +240,9 @@ void ReadVui(uint32_t maxNumRefFrames, CRangeReader& in)
         in.Ue(kMaxRestrictionDenom);
         in.Ue(kMaxLog2MvLength);
         in.Ue(kMaxLog2MvLength);
-        const uint32_t reorderFrames = in.Ue(kMaxDpbFrames);
-        const uint32_t bufferFrames = in.Ue(kMaxDpbFrames);
+        // Like max_num_ref_frames, at most the 16 frames of the largest MaxDpbFrames.
+        const uint32_t reorderFrames = in.Ue(kMaxRefFrames);
+        const uint32_t bufferFrames = in.Ue(kMaxRefFrames);
         in.Require(reorderFrames <= bufferFrames && bufferFrames >= maxNumRefFrames);
     }
 }
@@ -256,7 +258,7 @@ bool H264D_SpsReadsCleanly(H264BitReader bits)
     in.Ue(kMaxSpsId);
     const uint32_t chromaArrayType = ReadSampleFormat(profileIdc, in);
     ReadPictureCounting(in);
-    const uint32_t maxNumRefFrames = in.Ue(kMaxDpbFrames);
+    const uint32_t maxNumRefFrames = in.Ue(kMaxRefFrames);
     in.Flag(); // gaps_in_frame_num_value_allowed_flag
     ReadFrame(chromaArrayType, in);
     if (in.Flag()) // vui_parameters_present_flag
